@@ -1,0 +1,23 @@
+#include <string_view>
+#include <vector>
+
+#include "cli/run.h"
+#include "report/byte_sink.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The program writes CR LF itself; the C runtime must not translate a second time.
+  _setmode(1, _O_BINARY);
+  _setmode(2, _O_BINARY);
+#endif
+  std::vector<std::string_view> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  quillstone::DescriptorSink out(1);
+  quillstone::DescriptorSink err(2);
+  return quillstone::run(arguments, out, err);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "report/text_stream.h"
+
+namespace quillstone {
+
+inline constexpr const char* kVersion = "1.0";
+
+/// "Quillstone - Ver1.0(Feb  3 2010)", CR, LF and a blank line.
+void write_banner(TextStream& err);
+
+/// The eight lines that say how to call the program.
+void write_usage(TextStream& err);
+
+/// What stopped a run while its arguments were read.
+enum class ArgumentError { None, MissingFileName, CannotOpenFile, TooManyPatterns };
+
+/// The message for an error: one of the two file messages, or the usage text.
+void write_argument_error(TextStream& err, ArgumentError error);
+
+}  // namespace quillstone

@@ -1,0 +1,10 @@
+#include "cli/run_settings.h"
+
+namespace quillstone {
+
+const std::string& PatternList::first() const {
+  static const std::string kNone;
+  return strings.empty() ? kNone : strings.front();
+}
+
+}  // namespace quillstone

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace quillstone {
+
+/// The part of a record that searches see: everything before its first zero byte.
+inline std::string_view searchable_part(std::string_view record) {
+  const void* zero = std::memchr(record.data(), 0, record.size());
+  return zero ? record.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) -
+                                                          record.data()))
+              : record;
+}
+
+/// Number of matches of `needle` in `text`, overlapping ones included (aa occurs 3
+/// times in aaaa). An empty needle counts 0: it would match everywhere without end.
+inline std::int64_t count_overlapping(std::string_view text, std::string_view needle) {
+  if (needle.empty()) return 0;
+  std::int64_t count = 0;
+  for (auto at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + 1))
+    ++count;
+  return count;
+}
+
+}  // namespace quillstone

@@ -1,0 +1,49 @@
+#include "count/value_collector.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "count/record_search.h"
+
+namespace quillstone {
+namespace {
+
+using Candidate = std::array<char, ValueTable::kMaxValueLength>;
+
+/// The value starting at `offset`, with zero bytes where the record has ended.
+Candidate value_at(std::string_view record, std::size_t offset, std::size_t length) {
+  Candidate candidate{};
+  if (offset < record.size()) {
+    std::memcpy(candidate.data(), record.data() + offset, std::min(length, record.size() - offset));
+  }
+  return candidate;
+}
+
+void enter_value(const Candidate& candidate, std::size_t length, CountResults& results) {
+  if (candidate[0] == 0) return;
+  ValueTable& table = results.values;
+  for (int slot = 0; slot < ValueTable::kSlots; ++slot) {
+    auto& bytes = table.slots[slot];
+    if (!table.in_use(slot)) {
+      std::memcpy(bytes.data(), candidate.data(), length);
+      bytes[length] = 0;
+      ++results.value_count;
+      return;
+    }
+    if (std::memcmp(bytes.data(), candidate.data(), length) == 0) return;
+  }
+}
+
+}  // namespace
+
+void collect_values(std::string_view record, const RunSettings& settings, CountResults& results) {
+  const std::string_view marker = settings.marker;
+  const auto length = static_cast<std::size_t>(settings.value_length);
+  const std::string_view text = searchable_part(record);
+  for (auto at = text.find(marker); at != std::string_view::npos; at = text.find(marker, at + 1)) {
+    enter_value(value_at(record, at + marker.size(), length), length, results);
+  }
+}
+
+}  // namespace quillstone

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace quillstone {
+
+// The program's fixed Japanese texts, as the Shift_JIS (code page 932) bytes that go out.
+// They are spelt as byte escapes so that no compiler or editor re-encodes them; the
+// readable text stands in each comment. Several double-byte characters here end in
+// 0x5C (ソ, 表), which is why the bytes must never pass through a backslash-aware step.
+
+/// ファイル名の指定エラー (file name specification error)
+inline constexpr std::string_view kFileNameErrorMessage =
+    "\x83t\x83@\x83" "C\x83\x8b\x96\xbc\x82\xcc\x8ew\x92\xe8\x83G\x83\x89\x81[\r\n\n";
+
+/// ファイルがオープンできません (the file cannot be opened)
+inline constexpr std::string_view kCannotOpenMessage =
+    "\x83t\x83@\x83" "C\x83\x8b\x82\xaa\x83I\x81[\x83v\x83\x93\x82\xc5\x82\xab\x82\xdc\x82\xb9"
+    "\x82\xf1\r\n\n";
+
+/// 連続行 (consecutive lines), after comparison string 1 in the -c header cell.
+inline constexpr std::string_view kConsecutiveLinesSuffix = "\x98" "A\x91\xb1\x8ds";
+
+/// The usage text, line by line.
+inline constexpr std::array<std::string_view, 8> kUsageLines = {
+    // テキストファイル、引数文字の頻度をカウントします
+    "\x83" "e\x83L\x83X\x83g\x83t\x83@\x83" "C\x83\x8b\x81" "A\x88\xf8\x90\x94\x95\xb6\x8e\x9a"
+    "\x82\xcc\x95p\x93x\x82\xf0\x83J\x83" "E\x83\x93\x83g\x82\xb5\x82\xdc\x82\xb7\r\n\n",
+    // -f<file> ソースファイル
+    "-f<file> \x83\\\x81[\x83X\x83t\x83@\x83" "C\x83\x8b\r\n",
+    // -c 先頭比較文字列の連続最大行数
+    "-c \x90\xe6\x93\xaa\x94\xe4\x8ar\x95\xb6\x8e\x9a\x97\xf1\x82\xcc\x98" "A\x91\xb1\x8d\xc5"
+    "\x91\xe5\x8ds\x90\x94\r\n",
+    // -l 一致引数表示文字列指定 -p必須
+    "-l \x88\xea\x92v\x88\xf8\x90\x94\x95\\\x8e\xa6\x95\xb6\x8e\x9a\x97\xf1\x8ew\x92\xe8 -p"
+    "\x95K\x90{\r\n",
+    // -p 一致引数文字列長指定 -l必須
+    "-p \x88\xea\x92v\x88\xf8\x90\x94\x95\xb6\x8e\x9a\x97\xf1\x92\xb7\x8ew\x92\xe8 -l\x95K\x90{\r\n",
+    // -h ヘッダ情報
+    "-h \x83w\x83" "b\x83_\x8f\xee\x95\xf1\r\n",
+    //  以下、比較文字列(20個まで)
+    " \x88\xc8\x89\xba\x81" "A\x94\xe4\x8ar\x95\xb6\x8e\x9a\x97\xf1(20\x8c\xc2\x82\xdc\x82\xc5)\r\n",
+    //  サポートしているエスケープ文字 \\(\文字), \t(TAB), \s(SPACE)
+    " \x83T\x83|\x81[\x83g\x82\xb5\x82\xc4\x82\xa2\x82\xe9\x83G\x83X\x83P\x81[\x83v\x95\xb6\x8e\x9a"
+    " \\\\(\\\x95\xb6\x8e\x9a), \\t(TAB), \\s(SPACE)\n\r\n",
+};
+
+}  // namespace quillstone

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "report/byte_sink.h"
+
+namespace quillstone {
+
+/// An output stream with the console's text-mode rule: every LF handed to it goes out
+/// as CR LF, and nothing else is changed. The program applies the rule itself on a
+/// binary stream so that every platform writes the same bytes.
+///
+/// Output is buffered; `flush` hands it to the sink, and so does the destructor.
+class TextStream {
+ public:
+  explicit TextStream(ByteSink& sink) : sink_(sink) {}
+  TextStream(const TextStream&) = delete;
+  TextStream& operator=(const TextStream&) = delete;
+  ~TextStream() { flush(); }
+
+  void write(std::string_view text);
+  void write_number(std::int64_t value);
+  void flush();
+
+ private:
+  static constexpr std::size_t kFlushThreshold = 64 * 1024;
+
+  ByteSink& sink_;
+  std::string pending_;
+};
+
+}  // namespace quillstone

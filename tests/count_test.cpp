@@ -1,0 +1,166 @@
+#include "count/count_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "count/byte_source.h"
+
+namespace quillstone {
+namespace {
+
+struct Options {
+  std::vector<std::string> patterns;
+  bool longest_run = true;
+  std::string marker;
+  int value_length = 0;
+};
+
+RunSettings settings_for(const Options& options) {
+  RunSettings settings;
+  settings.patterns.strings = options.patterns;
+  settings.longest_run_wanted = options.longest_run;
+  if (options.value_length != 0) {
+    settings.values_wanted = true;
+    settings.marker_given = true;
+    settings.marker = options.marker;
+    settings.value_length = options.value_length;
+  }
+  return settings;
+}
+
+CountResults count_text(const std::string& text, const Options& options) {
+  const RunSettings settings = settings_for(options);
+  CountResults results = CountResults::for_run(settings);
+  MemorySource source(text);
+  count_stream(source, settings, results);
+  return results;
+}
+
+std::vector<std::string> listed_values(const CountResults& results) {
+  std::vector<std::string> values;
+  for (int slot = 0; slot < results.values.used_slots(); ++slot) {
+    values.emplace_back(results.values.shown(slot));
+  }
+  return values;
+}
+
+struct CountCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> patterns;
+  std::int64_t max_run;
+  std::vector<std::int64_t> totals;
+};
+
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
+
+class Counting : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(Counting, GivesTotalsAndLongestRun) {
+  const CountCase& c = GetParam();
+  const CountResults results = count_text(c.text, {.patterns = c.patterns});
+  EXPECT_EQ(results.max_run, c.max_run);
+  for (std::size_t k = 0; k < c.totals.size(); ++k) {
+    EXPECT_EQ(results.occurrences[k], c.totals[k]) << "string " << k + 1;
+  }
+}
+
+const std::string kLong(1500, 'E');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Counting,
+    ::testing::Values(
+        CountCase{"empty_file", "", {"ERROR"}, 0, {0}},
+        CountCase{"example_log", "ERROR ID=A001\nERROR ERROR ID=B002\nWARN ID=A001\n",
+                  {"ERROR", "WARN"}, 2, {3, 1}},
+        CountCase{"runs_break_and_restart", "ERROR\nERROR\nx\nERROR\n", {"ERROR"}, 2, {3}},
+        CountCase{"last_line_without_lf", "x\nERROR", {"ERROR"}, 1, {1}},
+        CountCase{"crlf_counts_like_lf", "ERROR\r\nERROR\r\nx\r\n", {"ERROR", "\n", "\r"}, 2,
+                  {2, 3, 0}},
+        CountCase{"overlaps_all_count", "aaaa\n", {"aa", "aaaa", "aaaaa"}, 1, {3, 1, 0}},
+        CountCase{"eof_mark_hides_the_rest", "ERROR\n\x1a" "ERROR\nERROR\n", {"ERROR"}, 1, {1}},
+        CountCase{"zero_byte_hides_the_rest_of_its_record",
+                  std::string("ab\0ERROR\nERROR\n", 15), {"ERROR"}, 1, {1}},
+        CountCase{"match_across_a_line_end_does_not_count", "ER\nROR\n", {"ER\nRO", "R\nR"}, 0,
+                  {0, 0}},
+        // 1500 bytes and an LF: records of 1024 and 477 bytes, both holding the string;
+        // matches that would span the cut are lost (1500-4 = 1496 overlapping in one piece).
+        CountCase{"long_line_is_two_records", kLong + "\n", {"EEEEE"}, 2,
+                  {(1024 - 4) + (1500 - 1024 - 4)}},
+        CountCase{"no_string_means_every_record_runs", "a\nb\nc", {}, 3, {}},
+        CountCase{"empty_string_runs_everywhere_and_totals_zero", "a\nb\n", {"", "a"}, 2, {0, 1}},
+        CountCase{"match_inside_double_byte_character", "\x95\x5c\x8e\xa6\n", {"\x5c\x8e"}, 1,
+                  {1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Counting, OptionsOffLeaveTheirCountersOff) {
+  const CountResults results = count_text("ERROR\n", {.patterns = {"ERROR"}, .longest_run = false});
+  EXPECT_EQ(results.max_run, kCounterOff);
+  EXPECT_EQ(results.value_count, kCounterOff);
+  EXPECT_EQ(results.occurrences[0], 1);
+}
+
+struct ValueCase {
+  const char* name;
+  std::string text;
+  std::string marker;
+  int value_length;
+  std::vector<std::string> listed;
+  std::int64_t value_count;
+};
+
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+
+class ValueCollection : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(ValueCollection, ListsDistinctValuesInOrderOfFirstAppearance) {
+  const ValueCase& c = GetParam();
+  const CountResults results =
+      count_text(c.text, {.marker = c.marker, .value_length = c.value_length});
+  EXPECT_EQ(listed_values(results), c.listed);
+  EXPECT_EQ(results.value_count, c.value_count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ValueCollection,
+    ::testing::Values(
+        ValueCase{"example_log", "ERROR ID=A001\nERROR ERROR ID=B002\nWARN ID=A001\n", "ID=", 4,
+                  {"A001", "B002"}, 2},
+        ValueCase{"same_value_twice_in_a_record", "ID=A1 ID=A1\n", "ID=", 2, {"A1"}, 1},
+        ValueCase{"no_marker", "ERROR\n", "ID=", 4, {}, 0},
+        ValueCase{"empty_file", "", "ID=", 4, {}, 0},
+        ValueCase{"value_takes_the_line_end", "x ID=AB\n", "ID=", 3, {"AB\n"}, 1},
+        ValueCase{"overlapping_markers", "x===AB\n", "==", 1, {"=", "A"}, 2},
+        // Past the record's end a value is zero-filled, so earlier lines never leak in:
+        // AB followed by zeros differs from ABCD and is listed as AB.
+        ValueCase{"short_value_is_zero_filled", "ID=ABCDEFG\nID=AB", "ID=", 4, {"ABCD", "AB"}, 2},
+        ValueCase{"short_values_compare_equal", "ID=AB\nzzzzzzzzzzzz\nID=AB\n", "ID=", 4,
+                  {"AB\n"}, 1},
+        ValueCase{"marker_at_the_end_of_the_input_gives_nothing", "x ID=", "ID=", 4, {}, 0},
+        ValueCase{"marker_before_a_zero_byte_gives_nothing", std::string("ID=\0AB\n", 7), "ID=", 2,
+                  {}, 0},
+        // The marker must lie before the zero byte; the value may run past it.
+        ValueCase{"value_runs_past_a_zero_byte", std::string("ID=A\0B\nID=A\0C\n", 14), "ID=", 3,
+                  {"A", "A"}, 2},
+        ValueCase{"value_of_the_split_long_line",
+                  std::string(1020, '.') + "ID=ABCD\n", "ID=", 4, {"A"}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ValueCollection, KeepsThirtyValuesAndDropsTheThirtyFirst) {
+  std::string text;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 31; ++i) {
+    const std::string value = "V" + std::to_string(100 + i);
+    text += "ID=" + value + "\n";
+    if (i < 30) expected.push_back(value);
+  }
+  text += "ID=V100\n";
+  const CountResults results = count_text(text, {.marker = "ID=", .value_length = 4});
+  EXPECT_EQ(results.value_count, 30);
+  EXPECT_EQ(listed_values(results), expected);
+}
+
+}  // namespace
+}  // namespace quillstone

@@ -1,0 +1,172 @@
+// Whole runs in-process: arguments in, the exact bytes of both streams out.
+#include "cli/run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "report/shift_jis_texts.h"
+#include "support/run_capture.h"
+#include "support/temp_dir.h"
+
+namespace quillstone {
+namespace {
+
+using testing::as_written;
+using testing::banner_bytes;
+using testing::run_captured;
+using testing::usage_bytes;
+
+const char kAppLog[] = "ERROR ID=A001\nERROR ERROR ID=B002\nWARN ID=A001\n";
+
+enum class ErrText { Nothing, Usage, FileNameError, CannotOpen };
+
+struct RunCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string out;  ///< standard output before the text-mode translation
+  ErrText err;      ///< what follows the banner on standard error
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+std::string err_after_banner(ErrText err) {
+  switch (err) {
+    case ErrText::Nothing:
+      return "";
+    case ErrText::Usage:
+      return usage_bytes();
+    case ErrText::FileNameError:
+      return as_written(std::string(kFileNameErrorMessage));
+    case ErrText::CannotOpen:
+      return as_written(std::string(kCannotOpenMessage));
+  }
+  return "";
+}
+
+std::string thirty_one_values() {
+  std::string text;
+  for (int i = 0; i < 31; ++i) text += "ID=V" + std::to_string(100 + i) + "\n";
+  return text;
+}
+
+std::string thirty_values_row() {
+  std::string row = "=\"many.log\",31,30,";
+  for (int i = 0; i < 30; ++i) row += "=\"V" + std::to_string(100 + i) + "\",";
+  return row + "\n";
+}
+
+class Run : public ::testing::TestWithParam<RunCase> {
+ protected:
+  void SetUp() override {
+    work_.write_file("app.log", kAppLog);
+    work_.write_file("crlf.log", "ERROR ID=A001\r\nERROR ERROR ID=B002\r\nWARN ID=A001\r\n");
+    work_.write_file("empty.log", "");
+    work_.write_file("other.log", "ERROR\nERROR\n");
+    work_.write_file("sjis.log", "\x95\x5c\x8e\xa6 \x95\x5c\x8e\xa6\n");  // 表示 表示
+    work_.write_file("lf.log", "x ID=AB\n");
+    work_.write_file("many.log", thirty_one_values());
+    work_.write_file("quote.log", "say \"hi\", a,b\n");
+  }
+  testing::ScopedWorkDir work_;
+};
+
+TEST_P(Run, WritesExactBytes) {
+  const RunCase& c = GetParam();
+  const auto result = run_captured(c.arguments);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, as_written(c.out));
+  EXPECT_EQ(result.err, banner_bytes() + err_after_banner(c.err));
+}
+
+std::vector<std::string> twenty_one_strings() {
+  std::vector<std::string> arguments = {"-fapp.log"};
+  for (int i = 0; i < 21; ++i) arguments.push_back("s" + std::to_string(i));
+  return arguments;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, Run,
+    ::testing::Values(
+        RunCase{"no_arguments", {}, "\n", ErrText::Usage},
+        RunCase{"header_alone", {"-h"}, "=\"Fname\",\n", ErrText::Nothing},
+        RunCase{"file_alone", {"-fapp.log"}, "=\"app.log\",\n", ErrText::Usage},
+        RunCase{"lone_f_is_an_error", {"-f", "app.log", "ERROR"}, "\n", ErrText::FileNameError},
+        RunCase{"missing_file", {"-fmissing.log", "ERROR"}, "\n", ErrText::CannotOpen},
+        RunCase{"directory_is_not_a_file", {"-f.", "ERROR"}, "\n", ErrText::CannotOpen},
+        RunCase{"error_stops_before_later_arguments", {"-h", "-fmissing.log", "-fapp.log"}, "\n",
+                ErrText::CannotOpen},
+        RunCase{"strings_without_a_file", {"ERROR", "WARN"}, "\n", ErrText::Usage},
+        RunCase{"twenty_one_strings", twenty_one_strings(), "\n", ErrText::Usage}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Run,
+    ::testing::Values(
+        RunCase{"example_header",
+                {"-h", "-c", "-lID=", "-p4", "ERROR", "WARN"},
+                "=\"Fname\",=\"ERROR" + std::string(kConsecutiveLinesSuffix) +
+                    "\",=\"ERROR\",=\"WARN\",=\"PnNum\",=\"ID=\",\n",
+                ErrText::Nothing},
+        RunCase{"example_data", {"-fapp.log", "-c", "ERROR", "WARN"}, "=\"app.log\",2,3,1,\n",
+                ErrText::Nothing},
+        RunCase{"example_data_with_values",
+                {"-fapp.log", "-c", "-lID=", "-p4", "ERROR", "WARN"},
+                "=\"app.log\",2,3,1,2,=\"A001\",=\"B002\",\n",
+                ErrText::Nothing},
+        RunCase{"crlf_file_counts_the_same", {"-fcrlf.log", "-c", "ERROR", "WARN"},
+                "=\"crlf.log\",2,3,1,\n", ErrText::Nothing},
+        RunCase{"string_not_found", {"-fapp.log", "FATAL"}, "=\"app.log\",0,\n", ErrText::Nothing},
+        RunCase{"empty_file", {"-fempty.log", "-c", "-lID=", "-p4", "ERROR"},
+                "=\"empty.log\",0,0,0,\n", ErrText::Nothing},
+        RunCase{"header_wins_when_last", {"-fapp.log", "-h", "ERROR"},
+                "=\"Fname\",=\"ERROR\",\n", ErrText::Nothing},
+        RunCase{"file_wins_when_last", {"-h", "-fapp.log", "ERROR"}, "=\"app.log\",3,\n",
+                ErrText::Nothing},
+        RunCase{"dash_arguments_are_strings", {"-fapp.log", "-x", "-F", "--", "-"},
+                "=\"app.log\",0,0,0,0,\n", ErrText::Nothing},
+        RunCase{"second_file_is_read_and_named", {"-fapp.log", "-fother.log", "-c"},
+                "=\"other.log\",2,\n", ErrText::Nothing},
+        RunCase{"header_without_strings_but_c", {"-h", "-c"},
+                "=\"Fname\",=\"" + std::string(kConsecutiveLinesSuffix) + "\",\n",
+                ErrText::Nothing},
+        RunCase{"escapes_in_strings_and_header", {"-h", "ID\\s=", "a\\tb", "c\\\\d"},
+                "=\"Fname\",=\"ID =\",=\"a\tb\",=\"c\\d\",\n", ErrText::Nothing},
+        RunCase{"escaped_space_counts", {"-fapp.log", "ERROR\\sID"}, "=\"app.log\",2,\n",
+                ErrText::Nothing},
+        RunCase{"quote_and_comma_go_in_unchanged", {"-h", "say \"hi\"", "a,b"},
+                "=\"Fname\",=\"say \"hi\"\",=\"a,b\",\n", ErrText::Nothing},
+        // 表 ends in 0x5C, which pairs with \s; 表示 is found twice.
+        RunCase{"shift_jis_strings", {"-fsjis.log", "\x95\x5c\x8e\xa6", "\x95\x5cs"},
+                "=\"sjis.log\",2,0,\n", ErrText::Nothing},
+        RunCase{"forty_byte_string_is_kept_whole",
+                {"-h", "0123456789012345678901234567890123456789"},
+                "=\"Fname\",=\"0123456789012345678901234567890123456789\",\n", ErrText::Nothing},
+        RunCase{"empty_string_runs_but_totals_zero", {"-fapp.log", "-c", ""},
+                "=\"app.log\",3,0,\n", ErrText::Nothing},
+        RunCase{"value_with_line_end", {"-flf.log", "-lID=", "-p3", "x"},
+                "=\"lf.log\",1,1,=\"AB\n\",\n",
+                ErrText::Nothing},
+        RunCase{"thirty_values_at_most", {"-fmany.log", "-lID=", "-p4", "ID"}, thirty_values_row(),
+                ErrText::Nothing},
+        RunCase{"length_with_trailing_text", {"-fapp.log", "-lID=", "-p2xyz", "WARN"},
+                "=\"app.log\",1,2,=\"A0\",=\"B0\",\n", ErrText::Nothing},
+        RunCase{"marker_without_p_changes_nothing", {"-fapp.log", "-l", "ERROR"},
+                "=\"app.log\",3,\n", ErrText::Nothing}));
+
+INSTANTIATE_TEST_SUITE_P(
+    UnusableValueOptions, Run,
+    ::testing::Values(
+        RunCase{"p_without_l", {"-fapp.log", "-p4", "ERROR"}, "\n", ErrText::Usage},
+        RunCase{"p_without_l_in_a_header", {"-h", "-p4", "ERROR"}, "\n", ErrText::Usage},
+        RunCase{"empty_marker", {"-fapp.log", "-l", "-p4", "ERROR"}, "\n", ErrText::Usage},
+        RunCase{"lone_p_is_length_zero", {"-fapp.log", "-lID=", "-p", "ERROR"}, "\n",
+                ErrText::Usage},
+        RunCase{"length_seventeen", {"-fapp.log", "-lID=", "-p17", "ERROR"}, "\n", ErrText::Usage},
+        RunCase{"negative_length", {"-h", "-lID=", "-p-1"}, "\n", ErrText::Usage},
+        RunCase{"huge_length", {"-h", "-lID=", "-p99999999999999999999"}, "\n", ErrText::Usage},
+        RunCase{"length_sixteen_is_fine", {"-h", "-lID=", "-p16"},
+                "=\"Fname\",=\"PnNum\",=\"ID=\",\n", ErrText::Nothing}));
+
+}  // namespace
+}  // namespace quillstone

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quillstone::testing {
+
+struct CapturedRun {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+/// Runs the program in-process with these arguments (the program path left out).
+CapturedRun run_captured(const std::vector<std::string>& arguments);
+
+/// The banner's bytes as they reach standard error, CR LF translation included.
+std::string banner_bytes();
+
+/// The usage text's bytes as they reach standard error.
+std::string usage_bytes();
+
+/// `text` with every LF turned into CR LF, as the program's streams write it.
+std::string as_written(const std::string& text);
+
+}  // namespace quillstone::testing
