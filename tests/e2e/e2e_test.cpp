@@ -1,0 +1,181 @@
+// End-to-end cases against a real executable, comparing every byte of both streams and
+// the exit status. The command that launches the program comes after the test flags:
+//   e2e_test [--utf8-arguments] COMMAND...
+// e.g. `e2e_test ./quillstone` or `e2e_test --utf8-arguments wine quillstone.exe`. The
+// arguments in the table are the bytes the program must see (Shift_JIS where Japanese);
+// with --utf8-arguments they are handed over as UTF-8 under a Japanese UTF-8 locale, the
+// way a Japanese Windows console passes them on, and must still arrive as Shift_JIS.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/run_capture.h"
+
+extern char** environ;
+
+namespace {
+
+std::vector<std::string> g_launch;
+bool g_utf8_arguments = false;
+
+struct Launched {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+std::string cp932_to_utf8(const std::string& bytes) {
+  iconv_t converter = iconv_open("UTF-8", "CP932");
+  std::string input = bytes;
+  std::string output(input.size() * 3 + 16, '\0');
+  char* in = input.data();
+  char* out = output.data();
+  size_t in_left = input.size();
+  size_t out_left = output.size();
+  const size_t result = iconv(converter, &in, &in_left, &out, &out_left);
+  iconv_close(converter);
+  EXPECT_NE(result, static_cast<size_t>(-1)) << "not CP932: " << bytes;
+  output.resize(output.size() - out_left);
+  return output;
+}
+
+/// Reads both pipes to their ends together, so neither can fill up and stall the child.
+void drain(int out_fd, int err_fd, Launched& launched) {
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* targets[2] = {&launched.out, &launched.err};
+  int open_count = 2;
+  char buffer[65536];
+  while (open_count > 0) {
+    if (poll(fds, 2, -1) < 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        targets[i]->append(buffer, static_cast<size_t>(got));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_count;
+      }
+    }
+  }
+}
+
+Launched launch(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = g_launch;
+  for (const auto& argument : arguments) {
+    words.push_back(g_utf8_arguments ? cp932_to_utf8(argument) : argument);
+  }
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  int out_pipe[2];
+  int err_pipe[2];
+  Launched launched;
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return launched;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+  for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
+    posix_spawn_file_actions_addclose(&actions, fd);
+  }
+  pid_t child = -1;
+  const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  if (spawned != 0) {
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    ADD_FAILURE() << "cannot launch " << words[0];
+    return launched;
+  }
+  drain(out_pipe[0], err_pipe[0], launched);
+  int wait_status = 0;
+  waitpid(child, &wait_status, 0);
+  launched.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  return launched;
+}
+
+struct EndToEndCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string out;            ///< exact bytes
+  std::string err_after_banner;  ///< exact bytes; "usage" stands for the usage text
+};
+
+void PrintTo(const EndToEndCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kUsage = "usage";
+// 表示 and 表 in Shift_JIS; 表 ends in the byte 0x5C, so 表示\s pairs nothing inside 表示.
+const std::string kHyouji = "\x95\x5c\x8e\xa6";
+const std::string kHyou = "\x95\x5c";
+// 連続行, the suffix of the -c header cell.
+const std::string kRenzokugyou = "\x98" "A\x91\xb1\x8ds";
+
+const EndToEndCase kCases[] = {
+    {"no_arguments", {}, "\r\n", kUsage},
+    {"header", {"-h", "-c", "-lID=", "-p4", "ERROR", "WARN"},
+     "=\"Fname\",=\"ERROR" + kRenzokugyou + "\",=\"ERROR\",=\"WARN\",=\"PnNum\",=\"ID=\",\r\n", ""},
+    {"data_with_values", {"-fapp.log", "-c", "-lID=", "-p4", "ERROR", "WARN"},
+     "=\"app.log\",2,3,1,2,=\"A001\",=\"B002\",\r\n", ""},
+    {"file_alone", {"-fapp.log"}, "=\"app.log\",\r\n", kUsage},
+    {"lone_f", {"-f", "app.log", "ERROR"}, "\r\n",
+     "\x83t\x83@\x83" "C\x83\x8b\x96\xbc\x82\xcc\x8ew\x92\xe8\x83G\x83\x89\x81[\r\r\n\r\n"},
+    {"missing_file", {"-fmissing.log", "ERROR"}, "\r\n",
+     "\x83t\x83@\x83" "C\x83\x8b\x82\xaa\x83I\x81[\x83v\x83\x93\x82\xc5\x82\xab\x82\xdc\x82\xb9"
+     "\x82\xf1\r\r\n\r\n"},
+    // CR LF reads as LF, the lone CR stays inside its line, and 0x1A ends the input.
+    {"text_mode_input", {"-fcrlf.log", "-c", "ERROR", "\\r", "WARN\rID"},
+     "=\"crlf.log\",2,3,0,1,\r\n", ""},
+    {"shift_jis", {"-fsjis.log", "-c", "-lID=", "-p3", kHyouji + "\\s", kHyou},
+     "=\"sjis.log\",2,3,4,2,=\"" + kHyou + "\r\n\",=\"AB\r\n\",\r\n", ""},
+    {"shift_jis_header", {"-h", "-c", kHyouji + "\\s", kHyou},
+     "=\"Fname\",=\"" + kHyouji + " " + kRenzokugyou + "\",=\"" + kHyouji + " \",=\"" + kHyou +
+         "\",\r\n",
+     ""},
+    {"p_without_l", {"-fapp.log", "-p4", "ERROR"}, "\r\n", kUsage},
+};
+
+class EndToEnd : public ::testing::TestWithParam<EndToEndCase> {};
+
+TEST_P(EndToEnd, StreamsAndStatusMatchByteForByte) {
+  const EndToEndCase& c = GetParam();
+  const Launched launched = launch(c.arguments);
+  EXPECT_EQ(launched.status, 0);
+  EXPECT_EQ(launched.out, c.out);
+  const std::string err_tail =
+      c.err_after_banner == kUsage ? quillstone::testing::usage_bytes() : c.err_after_banner;
+  EXPECT_EQ(launched.err, quillstone::testing::banner_bytes() + err_tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  int first = 1;
+  if (first < argc && std::string(argv[first]) == "--utf8-arguments") {
+    g_utf8_arguments = true;
+    ++first;
+  }
+  for (int i = first; i < argc; ++i) g_launch.emplace_back(argv[i]);
+  if (g_launch.empty()) {
+    std::fprintf(stderr, "usage: e2e_test [--utf8-arguments] COMMAND...\n");
+    return 2;
+  }
+  return RUN_ALL_TESTS();
+}
