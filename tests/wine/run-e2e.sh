@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs the end-to-end table against quillstone.exe under wine, in a fresh prefix with a
+# Japanese UTF-8 locale, so that arguments typed as UTF-8 reach the program as Shift_JIS
+# bytes the way they do on Japanese Windows. Fails loudly when wine cannot start.
+#   tests/wine/run-e2e.sh [quillstone.exe] [e2e_test]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+exe=$(realpath "${1:-$root/build/windows/quillstone.exe}")
+runner=$(realpath "${2:-$root/build/default/tests/e2e_test}")
+
+command -v wine >/dev/null || { echo "run-e2e: wine is not installed" >&2; exit 1; }
+if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+  localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+fi
+
+WINEPREFIX=$(mktemp -d)
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+cleanup() { wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"; }
+trap cleanup EXIT
+
+start=$(date +%s)
+wineserver -p
+wineboot -i >/dev/null 2>&1 || { echo "run-e2e: wineboot failed" >&2; exit 1; }
+# A run that cannot start the program must fail here, not pass a table of nothing.
+wine "$exe" >/dev/null 2>&1 </dev/null || { echo "run-e2e: wine cannot run $exe" >&2; exit 1; }
+echo "run-e2e: wine ready in $(( $(date +%s) - start )) s"
+
+cd "$root/tests/e2e/fixtures"
+"$runner" --utf8-arguments wine "$exe"
