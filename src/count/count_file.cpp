@@ -27,11 +27,8 @@ void count_record(std::string_view record, const RunSettings& settings, CountRes
 }
 
 void count_stream(ByteSource& source, const RunSettings& settings, CountResults& results,
-                  std::size_t chunk_size) {
-  RecordReader reader(source, chunk_size);
-  results.current_run = 0;
-  std::string_view record;
-  while (reader.next(record)) count_record(record, settings, results);
+                  std::size_t block_size, const SearchKernel& kernel) {
+  BlockCounter(settings, results, block_size, kernel).count(source);
 }
 
 void count_file(RunSettings& settings, CountResults& results) {

@@ -9,18 +9,18 @@
 namespace quillstone {
 namespace {
 
-using Candidate = std::array<char, ValueTable::kMaxValueLength>;
-
 /// The value starting at `offset`, with zero bytes where the record has ended.
-Candidate value_at(std::string_view record, std::size_t offset, std::size_t length) {
-  Candidate candidate{};
+ValueCandidate value_at(std::string_view record, std::size_t offset, std::size_t length) {
+  ValueCandidate candidate{};
   if (offset < record.size()) {
     std::memcpy(candidate.data(), record.data() + offset, std::min(length, record.size() - offset));
   }
   return candidate;
 }
 
-void enter_value(const Candidate& candidate, std::size_t length, CountResults& results) {
+}  // namespace
+
+void enter_value(const ValueCandidate& candidate, std::size_t length, CountResults& results) {
   if (candidate[0] == 0) return;
   ValueTable& table = results.values;
   for (int slot = 0; slot < ValueTable::kSlots; ++slot) {
@@ -34,8 +34,6 @@ void enter_value(const Candidate& candidate, std::size_t length, CountResults& r
     if (std::memcmp(bytes.data(), candidate.data(), length) == 0) return;
   }
 }
-
-}  // namespace
 
 void collect_values(std::string_view record, const RunSettings& settings, CountResults& results) {
   const std::string_view marker = settings.marker;

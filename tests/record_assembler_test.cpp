@@ -1,21 +1,23 @@
-#include "count/record_reader.h"
+#include "count/record_assembler.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "count/byte_source.h"
 
 namespace quillstone {
 namespace {
 
-std::vector<std::string> read_records(const std::string& input, std::size_t chunk_size) {
-  MemorySource source(input);
-  RecordReader reader(source, chunk_size);
+std::vector<std::string> read_records(const std::string& input, std::size_t piece_size) {
+  RecordAssembler assembler;
   std::vector<std::string> records;
-  std::string_view record;
-  while (reader.next(record)) records.emplace_back(record);
+  const auto keep = [&](std::string_view record) { records.emplace_back(record); };
+  for (std::size_t at = 0; at < input.size(); at += piece_size) {
+    assembler.feed(std::string_view(input).substr(at, piece_size), keep);
+  }
+  assembler.finish(keep);
+  EXPECT_TRUE(assembler.at_record_start());
   return records;
 }
 
@@ -29,18 +31,18 @@ void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string k1024(1024, 'x');
 
-class RecordReading : public ::testing::TestWithParam<ReaderCase> {};
+class RecordAssembly : public ::testing::TestWithParam<ReaderCase> {};
 
-// Every case must give the same records whatever the chunk size, so that refill
-// boundaries fall inside CR LF pairs, inside records and right on their ends.
-TEST_P(RecordReading, GivesTheSameRecordsForEveryChunkSize) {
-  for (const std::size_t chunk : {1u, 2u, 3u, 7u, 1023u, 1024u, 1025u, 4096u, 262144u}) {
-    EXPECT_EQ(read_records(GetParam().input, chunk), GetParam().records) << "chunk " << chunk;
+// Every case must give the same records however the input is cut into pieces, so that
+// cuts fall inside CR LF pairs, inside records and right on their ends.
+TEST_P(RecordAssembly, GivesTheSameRecordsForEveryPieceSize) {
+  for (const std::size_t piece : {1u, 2u, 3u, 7u, 1023u, 1024u, 1025u, 4096u}) {
+    EXPECT_EQ(read_records(GetParam().input, piece), GetParam().records) << "piece " << piece;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RecordReading,
+    Cases, RecordAssembly,
     ::testing::Values(
         ReaderCase{"empty", "", {}},
         ReaderCase{"lines", "a\nbb\n", {"a\n", "bb\n"}},
@@ -48,9 +50,6 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"crlf_reads_as_lf", "a\r\nbb\r\n", {"a\n", "bb\n"}},
         ReaderCase{"lone_cr_stays", "a\rb\r", {"a\rb\r"}},
         ReaderCase{"cr_cr_lf", "a\r\r\nb", {"a\r\n", "b"}},
-        ReaderCase{"eof_mark_ends_input", "a\nb\x1a" "c\nd\n", {"a\n", "b"}},
-        ReaderCase{"cr_before_eof_mark_stays", "a\r\x1a\n", {"a\r"}},
-        ReaderCase{"eof_mark_first", "\x1a" "abc", {}},
         ReaderCase{"zero_bytes_are_data", std::string("a\0b\n", 4), {std::string("a\0b\n", 4)}},
         ReaderCase{"exactly_1024_then_lf", k1024 + "\n", {k1024, "\n"}},
         ReaderCase{"1023_and_lf_fit", k1024.substr(1) + "\n", {k1024.substr(1) + "\n"}},

@@ -1,0 +1,199 @@
+#include "count/block_counter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "count/count_file.h"
+#include "count/value_collector.h"
+
+namespace quillstone {
+namespace {
+
+constexpr std::size_t kPage = 4096;
+constexpr std::size_t kCarryRoom = 2 * kPage;  // a tail carried over is shorter than a record
+constexpr std::size_t kSampleSize = 64 * 1024;
+constexpr char kEndOfFileMark = 0x1A;
+
+bool holds_line_end_byte(std::string_view text) {
+  return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+const char* find_byte(const char* text, std::size_t size, char byte) {
+  return static_cast<const char*>(std::memchr(text, byte, size));
+}
+
+/// The last `byte` in [text, text + size), or null; MinGW has no memrchr.
+const char* find_last_byte(const char* text, std::size_t size, char byte) {
+  for (std::size_t i = size; i > 0; --i) {
+    if (text[i - 1] == byte) return text + i - 1;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+BlockCounter::BlockCounter(const RunSettings& settings, CountResults& results,
+                           std::size_t block_size, const SearchKernel& kernel)
+    : settings_(settings),
+      results_(results),
+      kernel_(kernel),
+      block_size_(std::max<std::size_t>(block_size, 1)),
+      raw_search_allowed_(raw_search_allowed()),
+      storage_(kCarryRoom + block_size_ + 2 * kPage),
+      positions_(block_size_ + kCarryRoom) {
+  // An aligned destination keeps every read cheap; an unaligned one costs the kernel
+  // several times more system time per read.
+  const auto base = reinterpret_cast<std::uintptr_t>(storage_.data()) + kCarryRoom;
+  read_area_ = reinterpret_cast<char*>((base + kPage - 1) & ~(kPage - 1));
+}
+
+bool BlockCounter::raw_search_allowed() const {
+  for (const std::string& pattern : settings_.patterns.strings) {
+    if (holds_line_end_byte(pattern)) return false;
+  }
+  if (results_.value_count != kCounterOff && holds_line_end_byte(settings_.marker)) return false;
+  // The run of an empty string 1 grows on every record; the exact path counts those.
+  return results_.max_run == kCounterOff || !settings_.patterns.first().empty();
+}
+
+void BlockCounter::prepare_needles(std::string_view sample) {
+  needles_.clear();
+  for (const std::string& pattern : settings_.patterns.strings) {
+    needles_.push_back(prepare_needle(pattern, sample));
+  }
+  marker_ = prepare_needle(settings_.marker, sample);
+}
+
+void BlockCounter::count(ByteSource& source) {
+  results_.current_run = 0;
+  std::size_t carried = 0;
+  bool needles_ready = false;
+  for (;;) {
+    char* const text = read_area_ - carried;
+    const std::size_t got = source.read(read_area_, block_size_);
+    const std::size_t size = carried + got;
+    if (!needles_ready) {
+      prepare_needles(std::string_view(text, std::min(size, kSampleSize)));
+      needles_ready = true;
+    }
+    const BlockEnd end = count_block(text, size, got == 0);
+    if (end.input_ended) return finish_exactly();
+    std::memmove(read_area_ - end.tail_size, text + size - end.tail_size, end.tail_size);
+    carried = end.tail_size;
+  }
+}
+
+BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t size, bool last) {
+  std::size_t at = 0;
+  // A record that the exact path has begun is finished there, up to its LF.
+  if (!assembler_.at_record_start()) {
+    const char* lf = find_byte(text, size, '\n');
+    at = lf ? static_cast<std::size_t>(lf - text) + 1 : size;
+    if (!count_exactly_until_mark(std::string_view(text, at))) return {true, 0};
+  }
+  while (at < size) {
+    const char* rest = text + at;
+    const std::size_t rest_size = size - at;
+    if (!raw_search_allowed_) {
+      if (!count_exactly_until_mark(std::string_view(rest, rest_size))) return {true, 0};
+      break;
+    }
+    const BlockShape shape = kernel_.scan_shape(rest, rest_size);
+    count_lines(rest, shape.after_last_lf);
+    at += shape.after_last_lf;
+    if (shape.first_special < rest_size || shape.long_line_start < rest_size) {
+      // The line with the zero byte, the end mark or the long line: exact path, to its LF.
+      const char* lf = find_byte(text + at, size - at, '\n');
+      const std::size_t line_end = lf ? static_cast<std::size_t>(lf - text) + 1 : size;
+      if (!count_exactly_until_mark(std::string_view(text + at, line_end - at))) return {true, 0};
+      at = line_end;
+      continue;
+    }
+    // The rest is the start of a line without its LF.
+    const std::size_t tail_size = size - at;
+    if (last) {
+      if (tail_size < kMaxRecordLength) {
+        count_lines(text + at, tail_size);
+      } else {
+        count_exactly(std::string_view(text + at, tail_size));
+      }
+      return {true, 0};
+    }
+    if (tail_size < kMaxRecordLength) return {false, tail_size};
+    count_exactly(std::string_view(text + at, tail_size));  // only the exact path can cut it
+    break;
+  }
+  return {last, 0};
+}
+
+void BlockCounter::count_lines(const char* text, std::size_t size) {
+  if (size == 0) return;
+  const auto& strings = settings_.patterns.strings;
+  const bool runs_wanted = results_.max_run != kCounterOff;
+  for (std::size_t k = 0; k < strings.size(); ++k) {
+    if (strings[k].empty()) continue;
+    const bool need_positions = k == 0 && runs_wanted;
+    const std::size_t matches =
+        kernel_.find_matches(text, size, needles_[k], need_positions ? positions_.data() : nullptr);
+    results_.occurrences[k] += static_cast<std::int64_t>(matches);
+    if (need_positions) update_runs(text, size, matches);
+  }
+  if (results_.value_count != kCounterOff) collect_block_values(text, size);
+}
+
+void BlockCounter::update_runs(const char* text, std::size_t size, std::size_t matches) {
+  // `unseen` is the start of the first line whose holding string 1 is not yet known;
+  // the run so far ends just before it.
+  std::size_t unseen = 0;
+  for (std::size_t i = 0; i < matches; ++i) {
+    const std::size_t at = positions_[i];
+    if (at < unseen) continue;  // another match in a line already counted
+    const char* lf_before = find_last_byte(text + unseen, at - unseen, '\n');
+    const std::size_t line_start = lf_before ? static_cast<std::size_t>(lf_before - text) + 1 : unseen;
+    results_.current_run = line_start == unseen ? results_.current_run + 1 : 1;
+    results_.max_run = std::max(results_.max_run, results_.current_run);
+    const char* lf_after = find_byte(text + at, size - at, '\n');
+    unseen = lf_after ? static_cast<std::size_t>(lf_after - text) + 1 : size;
+  }
+  if (unseen < size) results_.current_run = 0;  // lines without string 1 follow
+}
+
+void BlockCounter::collect_block_values(const char* text, std::size_t size) {
+  // Once every slot is taken, no later value can change the table or the count.
+  if (results_.values.in_use(ValueTable::kSlots - 1)) return;
+  const std::size_t matches = kernel_.find_matches(text, size, marker_, positions_.data());
+  const auto length = static_cast<std::size_t>(settings_.value_length);
+  for (std::size_t i = 0; i < matches; ++i) {
+    // The value's bytes as the translation would give them: a CR before an LF drops out,
+    // the record ends after its LF, and zeros fill what lies beyond.
+    ValueCandidate candidate{};
+    std::size_t filled = 0;
+    for (std::size_t j = positions_[i] + settings_.marker.size(); filled < length && j < size; ++j) {
+      const char byte = text[j];
+      if (byte == '\r' && j + 1 < size && text[j + 1] == '\n') continue;
+      candidate[filled++] = byte;
+      if (byte == '\n') break;
+    }
+    enter_value(candidate, length, results_);
+  }
+}
+
+bool BlockCounter::count_exactly_until_mark(std::string_view raw) {
+  const char* mark = find_byte(raw.data(), raw.size(), kEndOfFileMark);
+  count_exactly(mark ? raw.substr(0, static_cast<std::size_t>(mark - raw.data())) : raw);
+  return mark == nullptr;
+}
+
+void BlockCounter::count_exactly(std::string_view raw) {
+  assembler_.feed(raw, [this](std::string_view record) {
+    count_record(record, settings_, results_);
+  });
+}
+
+void BlockCounter::finish_exactly() {
+  assembler_.finish([this](std::string_view record) {
+    count_record(record, settings_, results_);
+  });
+}
+
+}  // namespace quillstone

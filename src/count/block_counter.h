@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "cli/run_settings.h"
+#include "count/byte_source.h"
+#include "count/count_results.h"
+#include "count/record_assembler.h"
+#include "count/search_kernel.h"
+
+namespace quillstone {
+
+/// Input read at a time: big enough to make reads cheap, small enough to stay in the
+/// core's L2 cache while every comparison string is searched in it.
+inline constexpr std::size_t kDefaultBlockSize = 256 * 1024;
+
+/// Counts a whole input in big blocks, with results identical to reading it record by
+/// record.
+///
+/// Nearly every block of a log is made of whole lines shorter than a record and holds no
+/// 0x00 or 0x1A byte. On such text, and while no comparison string or marker holds a CR
+/// or an LF, the text-mode translation cannot change a match, so each string is searched
+/// over the raw block at once, and lines are looked at only where a match of string 1 or
+/// of the marker needs them. Everything else (lines of 1024 bytes or more, zero bytes,
+/// the 0x1A end mark, strings with line-end bytes) goes through the RecordAssembler and
+/// count_record, the exact record-by-record path. Blocks are cut after an LF, so the two
+/// paths always meet at a record start.
+class BlockCounter {
+ public:
+  BlockCounter(const RunSettings& settings, CountResults& results,
+               std::size_t block_size = kDefaultBlockSize,
+               const SearchKernel& kernel = best_kernel());
+
+  /// Reads `source` to its end and updates the results.
+  void count(ByteSource& source);
+
+ private:
+  /// Whether the settings let blocks skip the translation.
+  bool raw_search_allowed() const;
+  void prepare_needles(std::string_view sample);
+
+  struct BlockEnd {
+    bool input_ended;       ///< the last block was read, or the end mark met
+    std::size_t tail_size;  ///< bytes at the block's end that start a line, to carry over
+  };
+  /// Counts one block of `size` bytes that begins at a line start or inside a record the
+  /// exact path has begun; `last` when the input has nothing more.
+  BlockEnd count_block(const char* text, std::size_t size, bool last);
+
+  /// Counts whole lines (the last may lack its LF at the end of input) that hold no
+  /// special byte and no line of 1024 bytes or more.
+  void count_lines(const char* text, std::size_t size);
+  void update_runs(const char* text, std::size_t size, std::size_t matches);
+  void collect_block_values(const char* text, std::size_t size);
+
+  /// Feeds raw bytes to the exact path up to the first end mark; false if there was one.
+  bool count_exactly_until_mark(std::string_view raw);
+  /// Feeds raw bytes to the exact record-by-record path.
+  void count_exactly(std::string_view raw);
+  void finish_exactly();
+
+  const RunSettings& settings_;
+  CountResults& results_;
+  const SearchKernel& kernel_;
+  const std::size_t block_size_;
+  const bool raw_search_allowed_;
+
+  std::vector<char> storage_;
+  /// Where each read lands: page-aligned, with room before it for the carried tail.
+  char* read_area_ = nullptr;
+  std::vector<std::uint32_t> positions_;
+  std::vector<NeedleSearch> needles_;  ///< one per comparison string; empty ones unused
+  NeedleSearch marker_;
+  RecordAssembler assembler_;
+};
+
+}  // namespace quillstone

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace quillstone {
+
+/// Longest record: a line longer than this is split into several records.
+inline constexpr std::size_t kMaxRecordLength = 1024;
+
+/// Builds records from raw input handed over piece by piece, applying the text-mode rules
+/// on the way: CR LF reads as LF and a lone CR stays. (A 0x1A byte ends the input; the
+/// caller stops feeding there.)
+///
+/// A record is the next run of translated bytes up to and including the first LF, or the
+/// next kMaxRecordLength bytes if no LF comes sooner, or whatever remains at the end of
+/// input. Records come out exactly as if they had been read one line at a time, however
+/// the input is cut into pieces.
+class RecordAssembler {
+ public:
+  /// Translates `raw` and calls `on_record(std::string_view)` for every record it
+  /// completes. A partial record and a CR at the very end wait for the next piece.
+  template <class OnRecord>
+  void feed(std::string_view raw, OnRecord&& on_record);
+
+  /// End of input: a waiting CR stays a CR, and the partial record, if any, is the last.
+  template <class OnRecord>
+  void finish(OnRecord&& on_record);
+
+  /// True when nothing is waiting: the next byte fed starts a record.
+  bool at_record_start() const { return length_ == 0 && !cr_pending_; }
+
+ private:
+  template <class OnRecord>
+  void append(char byte, OnRecord& on_record) {
+    record_[length_++] = byte;
+    if (byte == '\n' || length_ == kMaxRecordLength) {
+      on_record(std::string_view(record_.data(), length_));
+      length_ = 0;
+    }
+  }
+
+  std::array<char, kMaxRecordLength> record_{};
+  std::size_t length_ = 0;
+  /// A CR that ended the last piece: whether it stays depends on the next byte.
+  bool cr_pending_ = false;
+};
+
+template <class OnRecord>
+void RecordAssembler::feed(std::string_view raw, OnRecord&& on_record) {
+  for (const char byte : raw) {
+    if (cr_pending_) {
+      cr_pending_ = false;
+      if (byte == '\n') {
+        append('\n', on_record);
+        continue;
+      }
+      append('\r', on_record);
+    }
+    if (byte == '\r') {
+      cr_pending_ = true;
+    } else {
+      append(byte, on_record);
+    }
+  }
+}
+
+template <class OnRecord>
+void RecordAssembler::finish(OnRecord&& on_record) {
+  if (cr_pending_) {
+    cr_pending_ = false;
+    append('\r', on_record);
+  }
+  if (length_ != 0) {
+    on_record(std::string_view(record_.data(), length_));
+    length_ = 0;
+  }
+}
+
+}  // namespace quillstone

@@ -1,0 +1,149 @@
+// The block engine against the plain reference counter, over random and padded inputs,
+// with every kernel this CPU runs and block sizes that put block edges everywhere.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "count/byte_source.h"
+#include "count/count_file.h"
+#include "count/search_kernel.h"
+#include "support/reference_counter.h"
+
+namespace quillstone {
+namespace {
+
+using testing::PlainCounts;
+using testing::PlainOptions;
+using testing::reference_count;
+
+const std::size_t kBlockSizes[] = {1, 2, 31, 1023, 1024, 1025, 4096, kDefaultBlockSize};
+
+PlainCounts engine_count(const std::string& input, const PlainOptions& options,
+                         std::size_t block_size, const SearchKernel& kernel) {
+  RunSettings settings;
+  settings.patterns.strings = options.patterns;
+  settings.longest_run_wanted = options.longest_run;
+  settings.values_wanted = options.values;
+  settings.marker_given = options.values;
+  settings.marker = options.marker;
+  settings.value_length = options.value_length;
+  CountResults results = CountResults::for_run(settings);
+  MemorySource source(input);
+  count_stream(source, settings, results, block_size, kernel);
+
+  PlainCounts counts;
+  counts.totals.assign(results.occurrences.begin(),
+                       results.occurrences.begin() + static_cast<long>(options.patterns.size()));
+  counts.max_run = results.max_run;
+  counts.value_count = results.value_count;
+  for (int slot = 0; slot < results.values.used_slots(); ++slot) {
+    counts.values.emplace_back(results.values.slots[slot].data(),
+                               static_cast<std::size_t>(options.value_length));
+  }
+  return counts;
+}
+
+void expect_engine_matches_reference(const std::string& input, const PlainOptions& options,
+                                     const std::string& label) {
+  const PlainCounts expected = reference_count(input, options);
+  for (const SearchKernel* kernel : runnable_kernels()) {
+    for (const std::size_t block : kBlockSizes) {
+      const PlainCounts got = engine_count(input, options, block, *kernel);
+      ASSERT_EQ(got.totals, expected.totals) << label << " kernel " << kernel->name << " block " << block;
+      ASSERT_EQ(got.max_run, expected.max_run) << label << " kernel " << kernel->name << " block " << block;
+      ASSERT_EQ(got.value_count, expected.value_count) << label << " kernel " << kernel->name << " block " << block;
+      ASSERT_EQ(got.values, expected.values) << label << " kernel " << kernel->name << " block " << block;
+    }
+  }
+}
+
+/// Pieces that random inputs are made of: the strings searched for, line ends of every
+/// kind, zero bytes, the end mark, Shift_JIS bytes with a 0x5C second byte, long runs.
+std::string random_input(std::mt19937& random) {
+  static const char* const kPieces[] = {
+      "ERROR", "ERR", "ROR", "ID=", "ID=A1", "ID=B22", "==", "=", "aa", "a", "x", " ",
+      "\n",    "\n",  "\n",  "\r\n", "\r\n", "\r",     "\x95\x5c", "\x83\x5c" "s", "W"};
+  std::string input;
+  const int pieces = static_cast<int>(random() % 400);
+  for (int i = 0; i < pieces; ++i) {
+    const unsigned pick = random() % 1000;
+    if (pick < 4) {
+      input += '\0';
+    } else if (pick < 6) {
+      input += '\x1a';
+    } else if (pick < 15) {
+      input.append(1000 + random() % 1100, "xa="[random() % 3]);  // around a record's length
+    } else {
+      input += kPieces[random() % (sizeof kPieces / sizeof kPieces[0])];
+    }
+  }
+  return input;
+}
+
+PlainOptions random_options(std::mt19937& random) {
+  static const char* const kStrings[] = {"ERROR", "aa", "a", "ID=", "x a", "=",
+                                         "\x95\x5c", "W", "RO", "", "R\nE", "\r"};
+  PlainOptions options;
+  const int count = static_cast<int>(random() % 5);
+  for (int i = 0; i < count; ++i) {
+    options.patterns.emplace_back(kStrings[random() % (sizeof kStrings / sizeof kStrings[0])]);
+  }
+  options.longest_run = random() % 2 == 0;
+  options.values = random() % 2 == 0;
+  if (options.values) {
+    static const char* const kMarkers[] = {"ID=", "=", "==", "a", "\n"};
+    options.marker = kMarkers[random() % (sizeof kMarkers / sizeof kMarkers[0])];
+    options.value_length = 1 + static_cast<int>(random() % 16);
+  }
+  return options;
+}
+
+TEST(EngineAgainstReference, RandomInputs) {
+  std::mt19937 random(20101203);
+  for (int round = 0; round < 300; ++round) {
+    const std::string input = random_input(random);
+    const PlainOptions options = random_options(random);
+    expect_engine_matches_reference(input, options, "round " + std::to_string(round));
+  }
+}
+
+// Fixed lines moved along by padding, so that each match, line end and CR LF pair falls
+// before, on and after every block edge and every 1024-byte record edge.
+TEST(EngineAgainstReference, PaddedInputs) {
+  const std::string body =
+      "ERROR ID=A001\r\nERROR ERROR ID=B002\r\nWARN ID=A001\n" + std::string(1030, 'a') +
+      "ERROR\r\n" + std::string(2045, 'x') + "ID=Z9\r\n";
+  const PlainOptions options{{"ERROR", "aa", "ID=A"}, true, true, "ID=", 4};
+  for (std::size_t pad = 0; pad < 40; ++pad) {
+    const std::string input = std::string(pad, 'a') + body + std::string(pad % 7, 'x');
+    expect_engine_matches_reference(input, options, "pad " + std::to_string(pad));
+  }
+  for (const std::size_t edge : {1023u, 1024u, 4096u}) {
+    for (std::size_t pad = edge - 20; pad < edge + 20; ++pad) {
+      std::string input = std::string(pad, 'x') + "\r\n" + body;
+      expect_engine_matches_reference(input, options, "edge pad " + std::to_string(pad));
+    }
+  }
+}
+
+// Blocks of the production size, with text long enough to cross several of them.
+TEST(EngineAgainstReference, LargeInput) {
+  std::mt19937 random(7);
+  std::string input;
+  while (input.size() < 3 * kDefaultBlockSize) input += random_input(random);
+  std::erase(input, '\x1a');  // one would end the input early; put one near the end instead
+  input.insert(input.size() - 100, 1, '\x1a');
+  const PlainOptions options{{"ERROR", "a", "ID=B", "=="}, true, true, "ID=", 3};
+  const PlainCounts expected = reference_count(input, options);
+  for (const SearchKernel* kernel : runnable_kernels()) {
+    for (const std::size_t block : {1023u, 65536u, static_cast<unsigned>(kDefaultBlockSize)}) {
+      EXPECT_EQ(engine_count(input, options, block, *kernel), expected)
+          << "kernel " << kernel->name << " block " << block;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillstone

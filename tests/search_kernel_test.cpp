@@ -1,0 +1,86 @@
+// Every kernel against the expected positions, with each seed padded in front and behind
+// so that its matches land at every offset from a vector edge.
+#include "count/search_kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quillstone {
+namespace {
+
+struct Seed {
+  std::string haystack;
+  std::string needle;
+  std::vector<std::uint32_t> positions;
+};
+
+const Seed kSeeds[] = {
+    {"zza", "a", {2}},
+    {"aaaa", "aa", {0, 1, 2}},
+    {"ERROR ERROR", "ERROR", {0, 6}},
+    {"ERRO", "ERROR", {}},
+    {"abcabcab", "abcab", {0, 3}},
+    {"\x95\x5c\x8e\xa6", "\x5c\x8e", {1}},
+    {std::string("a\0b\0a", 5), std::string("\0a", 2), {3}},
+    {"xyzzyx", "zz", {2}},
+};
+
+TEST(SearchKernel, FindsEveryMatchAtEveryOffset) {
+  for (const SearchKernel* kernel : runnable_kernels()) {
+    for (const Seed& seed : kSeeds) {
+      for (std::size_t front = 0; front < 70; ++front) {
+        for (const std::size_t back : {0u, 1u, 31u, 33u}) {
+          const std::string text = std::string(front, '.') + seed.haystack + std::string(back, '.');
+          // Rare positions chosen on the text itself, and on an unhelpful sample.
+          for (const std::string& sample : {text, std::string("zzzz")}) {
+            const NeedleSearch needle = prepare_needle(seed.needle, sample);
+            std::vector<std::uint32_t> found(text.size() + 1);
+            const std::size_t count = kernel->find_matches(text.data(), text.size(), needle, found.data());
+            found.resize(count);
+            std::vector<std::uint32_t> expected;
+            for (const auto p : seed.positions) expected.push_back(p + static_cast<std::uint32_t>(front));
+            ASSERT_EQ(found, expected) << kernel->name << " needle " << seed.needle << " front " << front;
+            ASSERT_EQ(kernel->find_matches(text.data(), text.size(), needle, nullptr), count);
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(SearchKernel, ShapeFindsSpecialBytesLineEndsAndLongLines) {
+  for (const SearchKernel* kernel : runnable_kernels()) {
+    for (std::size_t at = 0; at < 200; ++at) {
+      std::string text(260, 'x');
+      text[3] = '\n';
+      for (const char special : {'\0', '\x1a'}) {
+        std::string with_special = text;
+        with_special[at] = special;
+        const BlockShape shape = kernel->scan_shape(with_special.data(), with_special.size());
+        EXPECT_EQ(shape.first_special, at) << kernel->name;
+        EXPECT_EQ(shape.after_last_lf, at > 3 ? 4u : 0u) << kernel->name << " at " << at;
+        EXPECT_EQ(shape.long_line_start, with_special.size()) << kernel->name;
+      }
+    }
+    // A line of exactly 1023 bytes is fine; 1024 bytes before the LF make a long line.
+    for (std::size_t start = 0; start < 70; ++start) {
+      for (const std::size_t length : {1023u, 1024u}) {
+        const std::string text = std::string(start, '\n') + std::string(length, 'x') + "\nab\n";
+        const BlockShape shape = kernel->scan_shape(text.data(), text.size());
+        EXPECT_EQ(shape.first_special, text.size()) << kernel->name;
+        if (length == 1023) {
+          EXPECT_EQ(shape.long_line_start, text.size()) << kernel->name << " start " << start;
+          EXPECT_EQ(shape.after_last_lf, text.size()) << kernel->name << " start " << start;
+        } else {
+          EXPECT_EQ(shape.long_line_start, start) << kernel->name << " start " << start;
+          EXPECT_EQ(shape.after_last_lf, start) << kernel->name << " start " << start;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillstone
