@@ -25,6 +25,10 @@ const Seed kSeeds[] = {
     {"\x95\x5c\x8e\xa6", "\x5c\x8e", {1}},
     {std::string("a\0b\0a", 5), std::string("\0a", 2), {3}},
     {"xyzzyx", "zz", {2}},
+    {"2026/12/01 2026/12/0 2026/12/01", "2026/12/0", {0, 11, 21}},
+    {"aaaaaaaaaaaaaaaaaab", "aaaaaaaaaaaaaaaa", {0, 1, 2}},
+    {"0123456789abcdefg 0123456789abcdefG", "0123456789abcdefg", {0}},
+    {"user=u99999 user=u99998 user=u9999", "user=u9999", {0, 12, 24}},
 };
 
 TEST(SearchKernel, FindsEveryMatchAtEveryOffset) {
@@ -36,13 +40,20 @@ TEST(SearchKernel, FindsEveryMatchAtEveryOffset) {
           // Rare positions chosen on the text itself, and on an unhelpful sample.
           for (const std::string& sample : {text, std::string("zzzz")}) {
             const NeedleSearch needle = prepare_needle(seed.needle, sample);
-            std::vector<std::uint32_t> found(text.size() + 1);
-            const std::size_t count = kernel->find_matches(text.data(), text.size(), needle, found.data());
-            found.resize(count);
             std::vector<std::uint32_t> expected;
             for (const auto p : seed.positions) expected.push_back(p + static_cast<std::uint32_t>(front));
-            ASSERT_EQ(found, expected) << kernel->name << " needle " << seed.needle << " front " << front;
-            ASSERT_EQ(kernel->find_matches(text.data(), text.size(), needle, nullptr), count);
+            // Readable bytes past the text, holding the needle itself, must not count.
+            const std::string readable = text + seed.needle + seed.needle + std::string(100, '.');
+            for (const std::size_t room : {text.size(), readable.size()}) {
+              std::vector<std::uint32_t> found(text.size() + 1);
+              const std::size_t count =
+                  kernel->find_matches(readable.data(), text.size(), room, needle, found.data());
+              found.resize(count);
+              ASSERT_EQ(found, expected) << kernel->name << " needle " << seed.needle
+                                         << " front " << front << " room " << room;
+              ASSERT_EQ(kernel->find_matches(readable.data(), text.size(), room, needle, nullptr),
+                        count);
+            }
           }
         }
       }

@@ -12,6 +12,9 @@ namespace {
 constexpr std::size_t kPage = 4096;
 constexpr std::size_t kCarryRoom = 2 * kPage;  // a tail carried over is shorter than a record
 constexpr std::size_t kSampleSize = 64 * 1024;
+constexpr std::size_t kTileSize = 16 * 1024;
+/// Bytes the buffer has past the end of any block; the scans may load (never count) them.
+constexpr std::size_t kReadSlack = 2 * kPage;
 constexpr char kEndOfFileMark = 0x1A;
 
 bool holds_line_end_byte(std::string_view text) {
@@ -39,8 +42,9 @@ BlockCounter::BlockCounter(const RunSettings& settings, CountResults& results,
       kernel_(kernel),
       block_size_(std::max<std::size_t>(block_size, 1)),
       raw_search_allowed_(raw_search_allowed()),
-      storage_(kCarryRoom + block_size_ + 2 * kPage),
-      positions_(block_size_ + kCarryRoom) {
+      storage_(kCarryRoom + block_size_ + kPage + kReadSlack),
+      run_positions_(block_size_ + kCarryRoom),
+      marker_positions_(block_size_ + kCarryRoom) {
   // An aligned destination keeps every read cheap; an unaligned one costs the kernel
   // several times more system time per read.
   const auto base = reinterpret_cast<std::uintptr_t>(storage_.data()) + kCarryRoom;
@@ -130,15 +134,46 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
   if (size == 0) return;
   const auto& strings = settings_.patterns.strings;
   const bool runs_wanted = results_.max_run != kCounterOff;
-  for (std::size_t k = 0; k < strings.size(); ++k) {
-    if (strings[k].empty()) continue;
-    const bool need_positions = k == 0 && runs_wanted;
-    const std::size_t matches =
-        kernel_.find_matches(text, size, needles_[k], need_positions ? positions_.data() : nullptr);
-    results_.occurrences[k] += static_cast<std::int64_t>(matches);
-    if (need_positions) update_runs(text, size, matches);
+  // Once every slot is taken, no later value can change the table or the count.
+  const bool values_wanted =
+      results_.value_count != kCounterOff && !results_.values.in_use(ValueTable::kSlots - 1);
+  std::size_t run_matches = 0;
+  std::size_t marker_matches = 0;
+  // Every string is searched over one tile before the next tile: a tile stays in the L1
+  // cache for all of them, where a whole block would be fetched from L2 once per string.
+  for (std::size_t tile = 0; tile < size; tile += kTileSize) {
+    const std::size_t tile_end = std::min(size, tile + kTileSize);
+    for (std::size_t k = 0; k < strings.size(); ++k) {
+      if (strings[k].empty()) continue;
+      const bool need_positions = k == 0 && runs_wanted;
+      const std::size_t found = find_in_tile(text, size, tile, tile_end, needles_[k],
+                                             need_positions ? &run_positions_ : nullptr, run_matches);
+      results_.occurrences[k] += static_cast<std::int64_t>(found);
+      if (need_positions) run_matches += found;
+    }
+    if (values_wanted) {
+      marker_matches +=
+          find_in_tile(text, size, tile, tile_end, marker_, &marker_positions_, marker_matches);
+    }
   }
-  if (results_.value_count != kCounterOff) collect_block_values(text, size);
+  if (runs_wanted) update_runs(text, size, run_matches);
+  if (values_wanted) collect_block_values(text, size, marker_matches);
+}
+
+std::size_t BlockCounter::find_in_tile(const char* text, std::size_t size, std::size_t tile,
+                                       std::size_t tile_end, const NeedleSearch& needle,
+                                       std::vector<std::uint32_t>* positions,
+                                       std::size_t stored) const {
+  // Matches starting in the tile may end up to length - 1 bytes past it.
+  const std::size_t end = std::min(size, tile_end + needle.bytes.size() - 1);
+  std::uint32_t* out = positions ? positions->data() + stored : nullptr;
+  // The block buffer goes on for at least kReadSlack bytes past any text in it.
+  const std::size_t found =
+      kernel_.find_matches(text + tile, end - tile, size - tile + kReadSlack, needle, out);
+  if (out) {
+    for (std::size_t i = 0; i < found; ++i) out[i] += static_cast<std::uint32_t>(tile);
+  }
+  return found;
 }
 
 void BlockCounter::update_runs(const char* text, std::size_t size, std::size_t matches) {
@@ -146,7 +181,7 @@ void BlockCounter::update_runs(const char* text, std::size_t size, std::size_t m
   // the run so far ends just before it.
   std::size_t unseen = 0;
   for (std::size_t i = 0; i < matches; ++i) {
-    const std::size_t at = positions_[i];
+    const std::size_t at = run_positions_[i];
     if (at < unseen) continue;  // another match in a line already counted
     const char* lf_before = find_last_byte(text + unseen, at - unseen, '\n');
     const std::size_t line_start = lf_before ? static_cast<std::size_t>(lf_before - text) + 1 : unseen;
@@ -158,17 +193,15 @@ void BlockCounter::update_runs(const char* text, std::size_t size, std::size_t m
   if (unseen < size) results_.current_run = 0;  // lines without string 1 follow
 }
 
-void BlockCounter::collect_block_values(const char* text, std::size_t size) {
-  // Once every slot is taken, no later value can change the table or the count.
-  if (results_.values.in_use(ValueTable::kSlots - 1)) return;
-  const std::size_t matches = kernel_.find_matches(text, size, marker_, positions_.data());
+void BlockCounter::collect_block_values(const char* text, std::size_t size, std::size_t matches) {
   const auto length = static_cast<std::size_t>(settings_.value_length);
   for (std::size_t i = 0; i < matches; ++i) {
     // The value's bytes as the translation would give them: a CR before an LF drops out,
     // the record ends after its LF, and zeros fill what lies beyond.
     ValueCandidate candidate{};
     std::size_t filled = 0;
-    for (std::size_t j = positions_[i] + settings_.marker.size(); filled < length && j < size; ++j) {
+    for (std::size_t j = marker_positions_[i] + settings_.marker.size(); filled < length && j < size;
+         ++j) {
       const char byte = text[j];
       if (byte == '\r' && j + 1 < size && text[j + 1] == '\n') continue;
       candidate[filled++] = byte;

@@ -53,8 +53,15 @@ class BlockCounter {
   /// Counts whole lines (the last may lack its LF at the end of input) that hold no
   /// special byte and no line of 1024 bytes or more.
   void count_lines(const char* text, std::size_t size);
+  /// Finds the matches of `needle` that start in [tile, tile_end), storing their offsets
+  /// from `text` after the first `stored` entries of `positions` when it is not null.
+  std::size_t find_in_tile(const char* text, std::size_t size, std::size_t tile,
+                           std::size_t tile_end, const NeedleSearch& needle,
+                           std::vector<std::uint32_t>* positions, std::size_t stored) const;
+  /// Follows the run of lines holding string 1 through the `matches` stored positions.
   void update_runs(const char* text, std::size_t size, std::size_t matches);
-  void collect_block_values(const char* text, std::size_t size);
+  /// Enters the value after each of the `matches` stored marker positions.
+  void collect_block_values(const char* text, std::size_t size, std::size_t matches);
 
   /// Feeds raw bytes to the exact path up to the first end mark; false if there was one.
   bool count_exactly_until_mark(std::string_view raw);
@@ -71,7 +78,8 @@ class BlockCounter {
   std::vector<char> storage_;
   /// Where each read lands: page-aligned, with room before it for the carried tail.
   char* read_area_ = nullptr;
-  std::vector<std::uint32_t> positions_;
+  std::vector<std::uint32_t> run_positions_;     ///< matches of string 1 in the lines
+  std::vector<std::uint32_t> marker_positions_;  ///< matches of the marker in the lines
   std::vector<NeedleSearch> needles_;  ///< one per comparison string; empty ones unused
   NeedleSearch marker_;
   RecordAssembler assembler_;

@@ -3,8 +3,8 @@
 // Each scan has a plain scalar version, which is the reference and the fallback for
 // CPUs other than x86-64, and on x86-64 an SSE2 version (every x86-64 CPU has it) and an
 // AVX2 version chosen at run time. The vector versions test two rare bytes of the needle
-// at 16 or 32 positions at once and confirm the few candidates with memcmp; the shape
-// scan finds 0x00, 0x1A and LF bytes 16 or 32 at a time.
+// at 64 positions a step and confirm the candidates with word compares; the shape scan
+// looks for 0x00, 0x1A and LF bytes 64 at a time.
 //
 // On MinGW the AVX2 functions are leaves that take no vector arguments by value: Win64
 // aligns the stack to 16 bytes only, so a spilled 32-byte vector argument would fault.
@@ -27,8 +27,8 @@ bool is_special(unsigned char byte) { return byte == 0x00 || byte == 0x1A; }
 
 // ---------------------------------------------------------------------------- scalar
 
-std::size_t find_matches_scalar(const char* text, std::size_t size, const NeedleSearch& needle,
-                                std::uint32_t* positions) {
+std::size_t find_matches_scalar(const char* text, std::size_t size, std::size_t /*readable*/,
+                                const NeedleSearch& needle, std::uint32_t* positions) {
   const std::size_t length = needle.bytes.size();
   if (length == 0 || length > size) return 0;
   const char first = needle.bytes[0];
@@ -75,27 +75,53 @@ BlockShape scan_shape_scalar(const char* text, std::size_t size) {
 
 #ifdef QUILLSTONE_X86_64
 
+/// How far past a step's first position its loads may reach: the rare bytes of 64
+/// candidates, and up to 16 bytes (or the needle) from each candidate to confirm it.
+inline std::size_t step_reach(std::size_t length) { return 64 + (length > 16 ? length : 16); }
+
+/// The bits of a step's first `starts` positions: all 64 but at the last step.
+inline std::uint64_t starts_below(std::size_t starts) {
+  return starts >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << starts) - 1;
+}
+
 /// Confirms the candidates in `mask` (bit j: a candidate at offset base + j).
-inline std::size_t confirm_candidates(unsigned mask, const char* text, std::size_t base,
+///
+/// Frequent needles have a candidate in nearly every line, and a branch per candidate
+/// then mispredicts often enough to cost more than the vector scan itself. So the first
+/// 8 bytes are compared as one masked word and the count grows by the comparison's
+/// result; a needle of 9 to 16 bytes adds its last 8 bytes as a second word, and only a
+/// longer one whose words matched goes on to memcmp. step_reach leaves room for the loads.
+inline std::size_t confirm_candidates(std::uint64_t mask, const char* text, std::size_t base,
                                       const NeedleSearch& needle, std::uint32_t* positions,
                                       std::size_t count) {
+  const std::size_t length = needle.bytes.size();
   while (mask != 0) {
-    const std::size_t at = base + static_cast<std::size_t>(__builtin_ctz(mask));
+    const std::size_t at = base + static_cast<std::size_t>(__builtin_ctzll(mask));
     mask &= mask - 1;
-    if (std::memcmp(text + at, needle.bytes.data(), needle.bytes.size()) == 0) {
-      if (positions) positions[count] = static_cast<std::uint32_t>(at);
-      ++count;
+    std::uint64_t head;
+    std::memcpy(&head, text + at, 8);
+    bool hit = (head & needle.head_mask) == needle.head;
+    if (length > 8) {
+      std::uint64_t tail;
+      std::memcpy(&tail, text + at + length - 8, 8);
+      hit &= tail == needle.tail;
+      if (length > 16 && hit) {
+        hit = std::memcmp(text + at + 8, needle.bytes.data() + 8, length - 8) == 0;
+      }
     }
+    if (positions) positions[count] = static_cast<std::uint32_t>(at);
+    count += hit;
   }
   return count;
 }
 
-/// The candidates' tail, past the last full vector: plain compares.
-inline std::size_t finish_matches(const char* text, std::size_t from, std::size_t last_start,
+/// The positions from `from` on, where a step's loads would pass the readable bytes.
+inline std::size_t finish_matches(const char* text, std::size_t from, std::size_t size,
                                   const NeedleSearch& needle, std::uint32_t* positions,
                                   std::size_t count) {
-  for (std::size_t at = from; at <= last_start; ++at) {
-    if (std::memcmp(text + at, needle.bytes.data(), needle.bytes.size()) == 0) {
+  const std::size_t length = needle.bytes.size();
+  for (std::size_t at = from; at + length <= size; ++at) {
+    if (std::memcmp(text + at, needle.bytes.data(), length) == 0) {
       if (positions) positions[count] = static_cast<std::uint32_t>(at);
       ++count;
     }
@@ -103,38 +129,63 @@ inline std::size_t finish_matches(const char* text, std::size_t from, std::size_
   return count;
 }
 
-/// Line bookkeeping for one vector at `base` whose LF bits are `lf`. Returns false at a
-/// long line, leaving `after_last_lf` at its start for the scalar tail to confirm.
-inline bool note_line_ends(unsigned lf, std::size_t base, BlockShape& shape) {
-  if (lf == 0) return true;
-  const std::size_t first_lf = base + static_cast<std::size_t>(__builtin_ctz(lf));
-  // Lines inside one vector are shorter than it; only the line ending at its first LF
-  // can be long.
+/// Line bookkeeping for the 64 bytes at `base` whose LF bits are `lf`. Returns false where
+/// a line may be long (1024 bytes or more before its LF, or that many so far without
+/// one), leaving the shape as it was before these bytes for the scalar tail to look
+/// closely. No branch depends on where the LFs fall.
+inline bool note_line_ends(std::uint64_t lf, std::size_t base, BlockShape& shape) {
+  // Without an LF, the last byte stands in for the first LF: if even it is 1024 bytes
+  // past the line start, the line is long.
+  const std::size_t first_lf = base + static_cast<std::size_t>(__builtin_ctzll(lf | (1ull << 63)));
   if (first_lf - shape.after_last_lf >= kLongLine) return false;
-  shape.after_last_lf = base + 32 - static_cast<std::size_t>(__builtin_clz(lf));
+  const std::size_t after_last = base + 64 - static_cast<std::size_t>(__builtin_clzll(lf | 1));
+  // Arithmetic rather than a choice: compilers turn the choice into a branch that
+  // mispredicts on every other step.
+  shape.after_last_lf += (after_last - shape.after_last_lf) & (std::size_t{0} - (lf != 0));
   return true;
 }
 
 // ------------------------------------------------------------------------------ SSE2
 
-std::size_t find_matches_sse2(const char* text, std::size_t size, const NeedleSearch& needle,
-                              std::uint32_t* positions) {
+inline __m128i load_sse2(const char* at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+inline std::uint64_t bits_sse2(__m128i a, __m128i b, __m128i c, __m128i d) {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(a))) |
+         static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(b))) << 16 |
+         static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c))) << 32 |
+         static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(d))) << 48;
+}
+
+/// The 16 positions from `at` where both rare bytes of the needle stand.
+inline __m128i candidates_sse2(const char* at, const NeedleSearch& needle, __m128i first,
+                               __m128i second) {
+  return _mm_and_si128(_mm_cmpeq_epi8(load_sse2(at + needle.rare_first), first),
+                       _mm_cmpeq_epi8(load_sse2(at + needle.rare_second), second));
+}
+
+std::size_t find_matches_sse2(const char* text, std::size_t size, std::size_t readable,
+                              const NeedleSearch& needle, std::uint32_t* positions) {
   const std::size_t length = needle.bytes.size();
   if (length == 0 || length > size) return 0;
-  const std::size_t last_start = size - length;
+  const std::size_t starts = size - length + 1;
   const __m128i first = _mm_set1_epi8(needle.bytes[needle.rare_first]);
   const __m128i second = _mm_set1_epi8(needle.bytes[needle.rare_second]);
+  const std::size_t reach = step_reach(length);
   std::size_t count = 0;
   std::size_t at = 0;
-  for (; at + 16 <= last_start + 1; at += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + needle.rare_first));
-    const __m128i b =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + needle.rare_second));
-    const unsigned mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second))));
+  for (; at < starts && at + reach <= readable; at += 64) {
+    const char* p = text + at;
+    const std::uint64_t mask =
+        bits_sse2(candidates_sse2(p, needle, first, second),
+                  candidates_sse2(p + 16, needle, first, second),
+                  candidates_sse2(p + 32, needle, first, second),
+                  candidates_sse2(p + 48, needle, first, second)) &
+        starts_below(starts - at);
     if (mask != 0) count = confirm_candidates(mask, text, at, needle, positions, count);
   }
-  return finish_matches(text, at, last_start, needle, positions, count);
+  return finish_matches(text, at, size, needle, positions, count);
 }
 
 BlockShape scan_shape_sse2(const char* text, std::size_t size) {
@@ -143,55 +194,79 @@ BlockShape scan_shape_sse2(const char* text, std::size_t size) {
   const __m128i line_feed = _mm_set1_epi8('\n');
   BlockShape shape;
   std::size_t at = 0;
-  for (; at + 16 <= size; at += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-    const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, end_mark));
+  for (; at + 64 <= size; at += 64) {
+    const __m128i v0 = load_sse2(text + at);
+    const __m128i v1 = load_sse2(text + at + 16);
+    const __m128i v2 = load_sse2(text + at + 32);
+    const __m128i v3 = load_sse2(text + at + 48);
+    // A zero byte anywhere makes the unsigned minimum zero.
+    const __m128i low = _mm_min_epu8(_mm_min_epu8(v0, v1), _mm_min_epu8(v2, v3));
+    const __m128i marks =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v0, end_mark), _mm_cmpeq_epi8(v1, end_mark)),
+                     _mm_or_si128(_mm_cmpeq_epi8(v2, end_mark), _mm_cmpeq_epi8(v3, end_mark)));
+    const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(low, zero), marks);
     if (_mm_movemask_epi8(special) != 0) break;  // the scalar tail finds the offsets
-    if (!note_line_ends(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, line_feed))), at,
-                        shape))
-      break;
+    const std::uint64_t lf =
+        bits_sse2(_mm_cmpeq_epi8(v0, line_feed), _mm_cmpeq_epi8(v1, line_feed),
+                  _mm_cmpeq_epi8(v2, line_feed), _mm_cmpeq_epi8(v3, line_feed));
+    if (!note_line_ends(lf, at, shape)) break;
   }
   return finish_shape_scalar(text, at, size, shape);
 }
 
 // ------------------------------------------------------------------------------ AVX2
 
+__attribute__((target("avx2"))) inline __m256i load_avx2(const char* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+__attribute__((target("avx2"))) inline std::uint64_t bits_avx2(__m256i low, __m256i high) {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(low))) |
+         static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(high))) << 32;
+}
+
 __attribute__((target("avx2"))) std::size_t find_matches_avx2(const char* text, std::size_t size,
+                                                              std::size_t readable,
                                                               const NeedleSearch& needle,
                                                               std::uint32_t* positions) {
   const std::size_t length = needle.bytes.size();
   if (length == 0 || length > size) return 0;
-  const std::size_t last_start = size - length;
+  const std::size_t starts = size - length + 1;
   const __m256i first = _mm256_set1_epi8(needle.bytes[needle.rare_first]);
   const __m256i second = _mm256_set1_epi8(needle.bytes[needle.rare_second]);
+  const char* const a = text + needle.rare_first;
+  const char* const b = text + needle.rare_second;
+  const std::size_t reach = step_reach(length);
   std::size_t count = 0;
   std::size_t at = 0;
-  for (; at + 32 <= last_start + 1; at += 32) {
-    const __m256i a =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + needle.rare_first));
-    const __m256i b =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + needle.rare_second));
-    const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(
-        _mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, second))));
+  for (; at < starts && at + reach <= readable; at += 64) {
+    const __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(load_avx2(a + at), first),
+                                         _mm256_cmpeq_epi8(load_avx2(b + at), second));
+    const __m256i high = _mm256_and_si256(_mm256_cmpeq_epi8(load_avx2(a + at + 32), first),
+                                          _mm256_cmpeq_epi8(load_avx2(b + at + 32), second));
+    const std::uint64_t mask = bits_avx2(low, high) & starts_below(starts - at);
     if (mask != 0) count = confirm_candidates(mask, text, at, needle, positions, count);
   }
-  return finish_matches(text, at, last_start, needle, positions, count);
+  return finish_matches(text, at, size, needle, positions, count);
 }
 
 __attribute__((target("avx2"))) BlockShape scan_shape_avx2(const char* text, std::size_t size) {
-  const __m256i zero = _mm256_setzero_si256();
   const __m256i end_mark = _mm256_set1_epi8(0x1A);
   const __m256i line_feed = _mm256_set1_epi8('\n');
   BlockShape shape;
   std::size_t at = 0;
-  for (; at + 32 <= size; at += 32) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at));
-    const __m256i special =
-        _mm256_or_si256(_mm256_cmpeq_epi8(v, zero), _mm256_cmpeq_epi8(v, end_mark));
-    if (_mm256_movemask_epi8(special) != 0) break;  // the scalar tail finds the offsets
-    if (!note_line_ends(
-            static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, line_feed))), at, shape))
-      break;
+  for (; at + 64 <= size; at += 64) {
+    const __m256i v0 = load_avx2(text + at);
+    const __m256i v1 = load_avx2(text + at + 32);
+    // A zero byte anywhere makes the unsigned minimum zero.
+    const __m256i low = _mm256_min_epu8(v0, v1);
+    const __m256i special = _mm256_or_si256(
+        _mm256_cmpeq_epi8(low, _mm256_setzero_si256()),
+        _mm256_or_si256(_mm256_cmpeq_epi8(v0, end_mark), _mm256_cmpeq_epi8(v1, end_mark)));
+    if (!_mm256_testz_si256(special, special)) break;  // the scalar tail finds the offsets
+    const std::uint64_t lf =
+        bits_avx2(_mm256_cmpeq_epi8(v0, line_feed), _mm256_cmpeq_epi8(v1, line_feed));
+    if (!note_line_ends(lf, at, shape)) break;
   }
   return finish_shape_scalar(text, at, size, shape);
 }
@@ -235,6 +310,17 @@ NeedleSearch prepare_needle(std::string_view needle, std::string_view sample) {
   auto rarity = [&](std::size_t at) { return frequency[static_cast<unsigned char>(needle[at])]; };
 
   NeedleSearch search{needle, 0, 0};
+  {
+    // Built byte by byte in memory, so the words match a load on any byte order.
+    const std::size_t head_length = needle.size() < 8 ? needle.size() : 8;
+    unsigned char head[8] = {};
+    unsigned char mask[8] = {};
+    std::memcpy(head, needle.data(), head_length);
+    std::memset(mask, 0xFF, head_length);
+    std::memcpy(&search.head, head, 8);
+    std::memcpy(&search.head_mask, mask, 8);
+    if (needle.size() > 8) std::memcpy(&search.tail, needle.data() + needle.size() - 8, 8);
+  }
   if (needle.size() < 2) return search;
   std::size_t rarest = 0;
   for (std::size_t at = 1; at < needle.size(); ++at) {

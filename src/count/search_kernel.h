@@ -14,6 +14,12 @@ struct NeedleSearch {
   std::string_view bytes;
   std::size_t rare_first = 0;
   std::size_t rare_second = 0;
+  /// The first 8 bytes (or fewer) as a word as it lies in memory, and the mask of the
+  /// bytes they fill; for needles over 8 bytes, the last 8 bytes too. They confirm a
+  /// candidate with one or two loads.
+  std::uint64_t head = 0;
+  std::uint64_t head_mask = 0;
+  std::uint64_t tail = 0;
 };
 
 /// What a block scan learns about the shape of the text, which is taken to begin at a
@@ -34,9 +40,11 @@ struct SearchKernel {
   const char* name;
   /// Counts the matches of `needle` that lie wholly inside [text, text + size),
   /// overlapping ones included; when `positions` is not null, stores each match's
-  /// offset there in ascending order (room for `size` entries is enough).
-  std::size_t (*find_matches)(const char* text, std::size_t size, const NeedleSearch& needle,
-                              std::uint32_t* positions);
+  /// offset there in ascending order (room for `size` entries is enough). The scan may
+  /// load, but never counts, bytes up to text + readable (readable >= size), which
+  /// spares it a slow tail when the caller's buffer goes on.
+  std::size_t (*find_matches)(const char* text, std::size_t size, std::size_t readable,
+                              const NeedleSearch& needle, std::uint32_t* positions);
   /// Finds the first special byte or long line, and the last LF before it.
   BlockShape (*scan_shape)(const char* text, std::size_t size);
 };
