@@ -5,9 +5,9 @@
 #
 #   bench/run.sh [SIZE_MIB] [BUILD_DIR]      (defaults: 1024 and build/default)
 #
-# Each figure is the best of three runs on a warm page cache. Ratios are to `wc -l` timed
-# in the same run. The totals quillstone prints are checked against the plain design's,
-# so a run that counts wrongly fails instead of looking fast.
+# Each figure is the best of five runs on a warm page cache. Ratios are to `wc -l` timed
+# in the same run. Quillstone's rows are checked against the straightforward design's, so
+# a run that counts wrongly fails instead of looking fast.
 set -euo pipefail
 size_mib=${1:-1024}
 build=${2:-build/default}
@@ -36,55 +36,48 @@ three=(ERROR WARN "$hyouji")
 twenty=(ERROR WARN INFO ID=A ID=T user=u1 user=u99 :00: .123 2026/12/0
         "$hyouji" "$memori" "$sosu" "$shori" "$setsuzoku" "$saishikou" "$settei" dump= 777 "ERROR]")
 
-# best_of_three CPUS COMMAND... -> "SECONDS KIB" of the fastest run
-best_of_three() {
+# best_of_runs CPUS COMMAND... -> "SECONDS KIB" of the fastest of five runs
+best_of_runs() {
   local cpus=$1; shift
   local best="" line
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     if [ "$cpus" = all ]; then line=$("$build/measure" "$@"); else line=$(taskset -c "$cpus" "$build/measure" "$@"); fi
     if [ -z "$best" ] || awk -v a="${line% *}" -v b="${best% *}" 'BEGIN{exit !(a<b)}'; then best=$line; fi
   done
   echo "$best"
 }
 
-# The totals of a data row, without the file-name cell and the -c and value cells.
-check_totals() {
-  local options=$1; shift
+# The straightforward design must print the same row, line end aside.
+check_row() {
   local row plain
   row=$("$quillstone" "-f$log" "$@" 2>/dev/null | tr -d '\r')
-  plain=$("$build/plain_count" "$log" "$@")
-  local skip=2; [ "$options" = with-values ] && skip=3
-  local totals
-  totals=$(echo "$row" | cut -d, -f"$skip"- | cut -d, -f1-$#),
-  [ "$totals" = "$plain" ] || { echo "bench: totals differ: quillstone $totals, plain $plain" >&2; exit 1; }
+  plain=$("$build/plain_count" "-f$log" "$@")
+  [ "$row" = "$plain" ] || { printf 'bench: rows differ for %s:\n  quillstone %s\n  plain      %s\n' "$*" "$row" "$plain" >&2; exit 1; }
 }
-
-check_totals plain "${one[@]}"
-check_totals plain "${twenty[@]}"
-"$quillstone" "-f$log" -c -lID= -p4 "${three[@]}" 2>/dev/null | tr -d '\r' | cut -d, -f3-5 |
-  { read -r got; want=$("$build/plain_count" "$log" "${three[@]}"); [ "$got," = "$want" ] ||
-    { echo "bench: totals differ with -c -l -p: $got, against $want" >&2; exit 1; }; }
+check_row "${one[@]}"
+check_row -c -lID= -p4 "${three[@]}"
+check_row "${twenty[@]}"
 
 printf 'file: %s (%s MiB, %s lines)\n\n' "$log" "$size_mib" "$(wc -l < "$log")"
 printf '%-34s %8s %8s %9s %9s %9s\n' case "wc -l s" "quill s" "÷ wc -l" "plain ÷" "peak KiB"
 report() {
   local label=$1 cpus=$2; shift 2
   local wc q plain=""
-  wc=$(best_of_three "$cpus" wc -l "$log")
-  q=$(best_of_three "$cpus" "$quillstone" "-f$log" "$@")
+  wc=$(best_of_runs "$cpus" wc -l "$log")
+  q=$(best_of_runs "$cpus" "$quillstone" "-f$log" "$@")
   local ratio plain_ratio="-"
   ratio=$(awk -v a="${q% *}" -v b="${wc% *}" 'BEGIN{printf "%.2f", a/b}')
   if [ "$cpus" = 0 ]; then
-    plain=$(best_of_three "$cpus" "$build/plain_count" "$log" "${@: -$n_strings}")
+    plain=$(best_of_runs "$cpus" "$build/plain_count" "-f$log" "$@")
     plain_ratio=$(awk -v a="${plain% *}" -v b="${q% *}" 'BEGIN{printf "%.1fx", a/b}')
   fi
   printf '%-34s %8s %8s %9s %9s %9s\n' "$label" "${wc% *}" "${q% *}" "$ratio" "$plain_ratio" "${q#* }"
 }
 for cpus in 0 all; do
   where=$([ "$cpus" = 0 ] && echo "1 core" || echo "all cores")
-  n_strings=1;  report "1 string ($where)" "$cpus" "${one[@]}"
-  n_strings=3;  report "3 strings -c -lID= -p4 ($where)" "$cpus" -c -lID= -p4 "${three[@]}"
-  n_strings=20; report "20 strings ($where)" "$cpus" "${twenty[@]}"
+  report "1 string ($where)" "$cpus" "${one[@]}"
+  report "3 strings -c -lID= -p4 ($where)" "$cpus" -c -lID= -p4 "${three[@]}"
+  report "20 strings ($where)" "$cpus" "${twenty[@]}"
 done
 echo
 echo "plain ÷ is how many times longer the straightforward design takes than quillstone."

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace quillstone {
@@ -49,19 +50,39 @@ class RecordAssembler {
 
 template <class OnRecord>
 void RecordAssembler::feed(std::string_view raw, OnRecord&& on_record) {
-  for (const char byte : raw) {
+  std::size_t at = 0;
+  while (at < raw.size()) {
     if (cr_pending_) {
       cr_pending_ = false;
-      if (byte == '\n') {
+      if (raw[at] == '\n') {
         append('\n', on_record);
+        ++at;
         continue;
       }
       append('\r', on_record);
     }
-    if (byte == '\r') {
-      cr_pending_ = true;
-    } else {
-      append(byte, on_record);
+    // Copy the run up to the next CR or LF, or as much as fills the record.
+    const char* run = raw.data() + at;
+    const std::size_t room = kMaxRecordLength - length_;
+    std::size_t span = raw.size() - at < room ? raw.size() - at : room;
+    if (const void* lf = std::memchr(run, '\n', span))
+      span = static_cast<std::size_t>(static_cast<const char*>(lf) - run);
+    if (const void* cr = std::memchr(run, '\r', span))
+      span = static_cast<std::size_t>(static_cast<const char*>(cr) - run);
+    std::memcpy(record_.data() + length_, run, span);
+    length_ += span;
+    at += span;
+    if (length_ == kMaxRecordLength) {
+      on_record(std::string_view(record_.data(), length_));
+      length_ = 0;
+    } else if (at < raw.size()) {
+      // The run stopped at a line-end byte.
+      if (raw[at] == '\r') {
+        cr_pending_ = true;
+      } else {
+        append('\n', on_record);
+      }
+      ++at;
     }
   }
 }
