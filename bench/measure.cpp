@@ -1,8 +1,8 @@
 // Runs a command with its output discarded and prints its wall time in seconds and its
 // peak resident memory in KiB:  measure COMMAND...  ->  "SECONDS KIB"
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>

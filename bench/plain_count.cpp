@@ -15,11 +15,16 @@ int main(int argc, char** argv) {
   long max_run = -1;
   long length = 0;
   for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "-f", 2) == 0) path = argv[i] + 2;
-    else if (std::strncmp(argv[i], "-c", 2) == 0) max_run = 0;
-    else if (std::strncmp(argv[i], "-l", 2) == 0) marker = argv[i] + 2;
-    else if (std::strncmp(argv[i], "-p", 2) == 0) length = std::atol(argv[i] + 2);
-    else if (string_count < 20) strings[string_count++] = argv[i];
+    if (std::strncmp(argv[i], "-f", 2) == 0)
+      path = argv[i] + 2;
+    else if (std::strncmp(argv[i], "-c", 2) == 0)
+      max_run = 0;
+    else if (std::strncmp(argv[i], "-l", 2) == 0)
+      marker = argv[i] + 2;
+    else if (std::strncmp(argv[i], "-p", 2) == 0)
+      length = std::atol(argv[i] + 2);
+    else if (string_count < 20)
+      strings[string_count++] = argv[i];
   }
   std::FILE* file = path ? std::fopen(path, "r") : nullptr;
   if (!file || string_count == 0) return 2;
@@ -33,7 +38,8 @@ int main(int argc, char** argv) {
     run = std::strstr(record, strings[0]) ? run + 1 : 0;
     if (max_run >= 0 && run > max_run) max_run = run;
     for (int k = 0; k < string_count; ++k) {
-      for (const char* at = std::strstr(record, strings[k]); at; at = std::strstr(at + 1, strings[k]))
+      for (const char* at = std::strstr(record, strings[k]); at;
+           at = std::strstr(at + 1, strings[k]))
         ++totals[k];
     }
     if (!marker) continue;

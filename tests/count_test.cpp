@@ -1,11 +1,10 @@
-#include "count/count_file.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "count/byte_source.h"
+#include "count/count_file.h"
 
 namespace quillstone {
 namespace {
@@ -73,26 +72,40 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Counting,
     ::testing::Values(
         CountCase{"empty_file", "", {"ERROR"}, 0, {0}},
-        CountCase{"example_log", "ERROR ID=A001\nERROR ERROR ID=B002\nWARN ID=A001\n",
-                  {"ERROR", "WARN"}, 2, {3, 1}},
+        CountCase{"example_log",
+                  "ERROR ID=A001\nERROR ERROR ID=B002\nWARN ID=A001\n",
+                  {"ERROR", "WARN"},
+                  2,
+                  {3, 1}},
         CountCase{"runs_break_and_restart", "ERROR\nERROR\nx\nERROR\n", {"ERROR"}, 2, {3}},
         CountCase{"last_line_without_lf", "x\nERROR", {"ERROR"}, 1, {1}},
-        CountCase{"crlf_counts_like_lf", "ERROR\r\nERROR\r\nx\r\n", {"ERROR", "\n", "\r"}, 2,
-                  {2, 3, 0}},
+        CountCase{
+            "crlf_counts_like_lf", "ERROR\r\nERROR\r\nx\r\n", {"ERROR", "\n", "\r"}, 2, {2, 3, 0}},
         CountCase{"overlaps_all_count", "aaaa\n", {"aa", "aaaa", "aaaaa"}, 1, {3, 1, 0}},
-        CountCase{"eof_mark_hides_the_rest", "ERROR\n\x1a" "ERROR\nERROR\n", {"ERROR"}, 1, {1}},
+        CountCase{"eof_mark_hides_the_rest",
+                  "ERROR\n\x1a"
+                  "ERROR\nERROR\n",
+                  {"ERROR"},
+                  1,
+                  {1}},
         CountCase{"zero_byte_hides_the_rest_of_its_record",
-                  std::string("ab\0ERROR\nERROR\n", 15), {"ERROR"}, 1, {1}},
-        CountCase{"match_across_a_line_end_does_not_count", "ER\nROR\n", {"ER\nRO", "R\nR"}, 0,
-                  {0, 0}},
+                  std::string("ab\0ERROR\nERROR\n", 15),
+                  {"ERROR"},
+                  1,
+                  {1}},
+        CountCase{
+            "match_across_a_line_end_does_not_count", "ER\nROR\n", {"ER\nRO", "R\nR"}, 0, {0, 0}},
         // 1500 bytes and an LF: records of 1024 and 477 bytes, both holding the string;
         // matches that would span the cut are lost (1500-4 = 1496 overlapping in one piece).
-        CountCase{"long_line_is_two_records", kLong + "\n", {"EEEEE"}, 2,
+        CountCase{"long_line_is_two_records",
+                  kLong + "\n",
+                  {"EEEEE"},
+                  2,
                   {(1024 - 4) + (1500 - 1024 - 4)}},
         CountCase{"no_string_means_every_record_runs", "a\nb\nc", {}, 3, {}},
         CountCase{"empty_string_runs_everywhere_and_totals_zero", "a\nb\n", {"", "a"}, 2, {0, 1}},
-        CountCase{"match_inside_double_byte_character", "\x95\x5c\x8e\xa6\n", {"\x5c\x8e"}, 1,
-                  {1}}),
+        CountCase{
+            "match_inside_double_byte_character", "\x95\x5c\x8e\xa6\n", {"\x5c\x8e"}, 1, {1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Counting, OptionsOffLeaveTheirCountersOff) {
@@ -126,8 +139,12 @@ TEST_P(ValueCollection, ListsDistinctValuesInOrderOfFirstAppearance) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ValueCollection,
     ::testing::Values(
-        ValueCase{"example_log", "ERROR ID=A001\nERROR ERROR ID=B002\nWARN ID=A001\n", "ID=", 4,
-                  {"A001", "B002"}, 2},
+        ValueCase{"example_log",
+                  "ERROR ID=A001\nERROR ERROR ID=B002\nWARN ID=A001\n",
+                  "ID=",
+                  4,
+                  {"A001", "B002"},
+                  2},
         ValueCase{"same_value_twice_in_a_record", "ID=A1 ID=A1\n", "ID=", 2, {"A1"}, 1},
         ValueCase{"no_marker", "ERROR\n", "ID=", 4, {}, 0},
         ValueCase{"empty_file", "", "ID=", 4, {}, 0},
@@ -136,16 +153,28 @@ INSTANTIATE_TEST_SUITE_P(
         // Past the record's end a value is zero-filled, so earlier lines never leak in:
         // AB followed by zeros differs from ABCD and is listed as AB.
         ValueCase{"short_value_is_zero_filled", "ID=ABCDEFG\nID=AB", "ID=", 4, {"ABCD", "AB"}, 2},
-        ValueCase{"short_values_compare_equal", "ID=AB\nzzzzzzzzzzzz\nID=AB\n", "ID=", 4,
-                  {"AB\n"}, 1},
+        ValueCase{
+            "short_values_compare_equal", "ID=AB\nzzzzzzzzzzzz\nID=AB\n", "ID=", 4, {"AB\n"}, 1},
         ValueCase{"marker_at_the_end_of_the_input_gives_nothing", "x ID=", "ID=", 4, {}, 0},
-        ValueCase{"marker_before_a_zero_byte_gives_nothing", std::string("ID=\0AB\n", 7), "ID=", 2,
-                  {}, 0},
+        ValueCase{"marker_before_a_zero_byte_gives_nothing",
+                  std::string("ID=\0AB\n", 7),
+                  "ID=",
+                  2,
+                  {},
+                  0},
         // The marker must lie before the zero byte; the value may run past it.
-        ValueCase{"value_runs_past_a_zero_byte", std::string("ID=A\0B\nID=A\0C\n", 14), "ID=", 3,
-                  {"A", "A"}, 2},
+        ValueCase{"value_runs_past_a_zero_byte",
+                  std::string("ID=A\0B\nID=A\0C\n", 14),
+                  "ID=",
+                  3,
+                  {"A", "A"},
+                  2},
         ValueCase{"value_of_the_split_long_line",
-                  std::string(1020, '.') + "ID=ABCD\n", "ID=", 4, {"A"}, 1}),
+                  std::string(1020, '.') + "ID=ABCD\n",
+                  "ID=",
+                  4,
+                  {"A"},
+                  1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ValueCollection, KeepsThirtyValuesAndDropsTheThirtyFirst) {

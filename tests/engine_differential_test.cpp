@@ -51,10 +51,14 @@ void expect_engine_matches_reference(const std::string& input, const PlainOption
   for (const SearchKernel* kernel : runnable_kernels()) {
     for (const std::size_t block : kBlockSizes) {
       const PlainCounts got = engine_count(input, options, block, *kernel);
-      ASSERT_EQ(got.totals, expected.totals) << label << " kernel " << kernel->name << " block " << block;
-      ASSERT_EQ(got.max_run, expected.max_run) << label << " kernel " << kernel->name << " block " << block;
-      ASSERT_EQ(got.value_count, expected.value_count) << label << " kernel " << kernel->name << " block " << block;
-      ASSERT_EQ(got.values, expected.values) << label << " kernel " << kernel->name << " block " << block;
+      ASSERT_EQ(got.totals, expected.totals)
+          << label << " kernel " << kernel->name << " block " << block;
+      ASSERT_EQ(got.max_run, expected.max_run)
+          << label << " kernel " << kernel->name << " block " << block;
+      ASSERT_EQ(got.value_count, expected.value_count)
+          << label << " kernel " << kernel->name << " block " << block;
+      ASSERT_EQ(got.values, expected.values)
+          << label << " kernel " << kernel->name << " block " << block;
     }
   }
 }
@@ -62,9 +66,28 @@ void expect_engine_matches_reference(const std::string& input, const PlainOption
 /// Pieces that random inputs are made of: the strings searched for, line ends of every
 /// kind, zero bytes, the end mark, Shift_JIS bytes with a 0x5C second byte, long runs.
 std::string random_input(std::mt19937& random) {
-  static const char* const kPieces[] = {
-      "ERROR", "ERR", "ROR", "ID=", "ID=A1", "ID=B22", "==", "=", "aa", "a", "x", " ",
-      "\n",    "\n",  "\n",  "\r\n", "\r\n", "\r",     "\x95\x5c", "\x83\x5c" "s", "W"};
+  static const char* const kPieces[] = {"ERROR",
+                                        "ERR",
+                                        "ROR",
+                                        "ID=",
+                                        "ID=A1",
+                                        "ID=B22",
+                                        "==",
+                                        "=",
+                                        "aa",
+                                        "a",
+                                        "x",
+                                        " ",
+                                        "\n",
+                                        "\n",
+                                        "\n",
+                                        "\r\n",
+                                        "\r\n",
+                                        "\r",
+                                        "\x95\x5c",
+                                        "\x83\x5c"
+                                        "s",
+                                        "W"};
   std::string input;
   const int pieces = static_cast<int>(random() % 400);
   for (int i = 0; i < pieces; ++i) {
@@ -83,8 +106,8 @@ std::string random_input(std::mt19937& random) {
 }
 
 PlainOptions random_options(std::mt19937& random) {
-  static const char* const kStrings[] = {"ERROR", "aa", "a", "ID=", "x a", "=",
-                                         "\x95\x5c", "W", "RO", "", "R\nE", "\r"};
+  static const char* const kStrings[] = {"ERROR",    "aa", "a",  "ID=", "x a",  "=",
+                                         "\x95\x5c", "W",  "RO", "",    "R\nE", "\r"};
   PlainOptions options;
   const int count = static_cast<int>(random() % 5);
   for (int i = 0; i < count; ++i) {
@@ -112,9 +135,9 @@ TEST(EngineAgainstReference, RandomInputs) {
 // Fixed lines moved along by padding, so that each match, line end and CR LF pair falls
 // before, on and after every block edge and every 1024-byte record edge.
 TEST(EngineAgainstReference, PaddedInputs) {
-  const std::string body =
-      "ERROR ID=A001\r\nERROR ERROR ID=B002\r\nWARN ID=A001\n" + std::string(1030, 'a') +
-      "ERROR\r\n" + std::string(2045, 'x') + "ID=Z9\r\n";
+  const std::string body = "ERROR ID=A001\r\nERROR ERROR ID=B002\r\nWARN ID=A001\n" +
+                           std::string(1030, 'a') + "ERROR\r\n" + std::string(2045, 'x') +
+                           "ID=Z9\r\n";
   const PlainOptions options{{"ERROR", "aa", "ID=A"}, true, true, "ID=", 4};
   for (std::size_t pad = 0; pad < 40; ++pad) {
     const std::string input = std::string(pad, 'a') + body + std::string(pad % 7, 'x');

@@ -11,17 +11,23 @@ namespace {
 TEST(LeadingNumber, ReadsLikeTheCRuntime) {
   constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
   const std::vector<std::pair<std::string, std::int64_t>> cases = {
-      {"", 0},        {"6", 6},     {"12abc", 12}, {" \t+7", 7},
-      {"-3", -3},     {"x5", 0},    {"+", 0},      {"007", 7},
-      {"99999999999999999999999", kMax}, {"-99999999999999999999999", -kMax},
+      {"", 0},
+      {"6", 6},
+      {"12abc", 12},
+      {" \t+7", 7},
+      {"-3", -3},
+      {"x5", 0},
+      {"+", 0},
+      {"007", 7},
+      {"99999999999999999999999", kMax},
+      {"-99999999999999999999999", -kMax},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(leading_number(text), expected) << text;
 }
 
 TEST(ParseArguments, ClassifiesByTheFirstTwoBytes) {
-  const std::vector<std::string_view> arguments = {"-h",    "-cxyz", "-p4",  "-lID\\s=",
-                                                   "-x",    "-F",    "--",   "-",
-                                                   "a\\tb", "",      "-hh"};
+  const std::vector<std::string_view> arguments = {"-h", "-cxyz", "-p4",   "-lID\\s=", "-x", "-F",
+                                                   "--", "-",     "a\\tb", "",         "-hh"};
   RunSettings settings;
   ASSERT_EQ(parse_arguments(arguments, settings), ArgumentError::None);
   EXPECT_EQ(settings.row_mode, RowMode::Header);
@@ -29,7 +35,8 @@ TEST(ParseArguments, ClassifiesByTheFirstTwoBytes) {
   EXPECT_TRUE(settings.values_wanted);
   EXPECT_EQ(settings.value_length, 4);
   EXPECT_EQ(settings.marker, "ID =");
-  EXPECT_EQ(settings.patterns.strings, (std::vector<std::string>{"-x", "-F", "--", "-", "a\tb", ""}));
+  EXPECT_EQ(settings.patterns.strings,
+            (std::vector<std::string>{"-x", "-F", "--", "-", "a\tb", ""}));
   EXPECT_EQ(settings.operand_count, 6);
 }
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-
 namespace quillstone {
 namespace {
 
@@ -44,8 +43,7 @@ TEST_P(RecordAssembly, GivesTheSameRecordsForEveryPieceSize) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RecordAssembly,
     ::testing::Values(
-        ReaderCase{"empty", "", {}},
-        ReaderCase{"lines", "a\nbb\n", {"a\n", "bb\n"}},
+        ReaderCase{"empty", "", {}}, ReaderCase{"lines", "a\nbb\n", {"a\n", "bb\n"}},
         ReaderCase{"last_line_without_lf", "a\nbb", {"a\n", "bb"}},
         ReaderCase{"crlf_reads_as_lf", "a\r\nbb\r\n", {"a\n", "bb\n"}},
         ReaderCase{"lone_cr_stays", "a\rb\r", {"a\rb\r"}},
@@ -55,9 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"1023_and_lf_fit", k1024.substr(1) + "\n", {k1024.substr(1) + "\n"}},
         ReaderCase{"long_line_splits", k1024 + k1024 + "yz\n", {k1024, k1024, "yz\n"}},
         ReaderCase{"limit_counts_after_translation",
-                   k1024.substr(1) + "\r\n" + "b", {k1024.substr(1) + "\n", "b"}},
-        ReaderCase{"cr_is_the_1024th_byte",
-                   k1024.substr(1) + "\rz\n", {k1024.substr(1) + "\r", "z\n"}}),
+                   k1024.substr(1) + "\r\n" + "b",
+                   {k1024.substr(1) + "\n", "b"}},
+        ReaderCase{
+            "cr_is_the_1024th_byte", k1024.substr(1) + "\rz\n", {k1024.substr(1) + "\r", "z\n"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,8 @@ TEST(SearchKernel, FindsEveryMatchAtEveryOffset) {
           for (const std::string& sample : {text, std::string("zzzz")}) {
             const NeedleSearch needle = prepare_needle(seed.needle, sample);
             std::vector<std::uint32_t> expected;
-            for (const auto p : seed.positions) expected.push_back(p + static_cast<std::uint32_t>(front));
+            for (const auto p : seed.positions)
+              expected.push_back(p + static_cast<std::uint32_t>(front));
             // Readable bytes past the text, holding the needle itself, must not count.
             const std::string readable = text + seed.needle + seed.needle + std::string(100, '.');
             for (const std::size_t room : {text.size(), readable.size()}) {
@@ -49,8 +51,8 @@ TEST(SearchKernel, FindsEveryMatchAtEveryOffset) {
               const std::size_t count =
                   kernel->find_matches(readable.data(), text.size(), room, needle, found.data());
               found.resize(count);
-              ASSERT_EQ(found, expected) << kernel->name << " needle " << seed.needle
-                                         << " front " << front << " room " << room;
+              ASSERT_EQ(found, expected) << kernel->name << " needle " << seed.needle << " front "
+                                         << front << " room " << room;
               ASSERT_EQ(kernel->find_matches(readable.data(), text.size(), room, needle, nullptr),
                         count);
             }
@@ -89,6 +91,33 @@ TEST(SearchKernel, ShapeFindsSpecialBytesLineEndsAndLongLines) {
           EXPECT_EQ(shape.after_last_lf, start) << kernel->name << " start " << start;
         }
       }
+    }
+  }
+}
+
+// The vector shape scans against the scalar one on random texts: short and long lines,
+// now and then a special byte, so that windows of every kind follow each other.
+TEST(SearchKernel, ShapeScansAgreeWithTheScalarTwin) {
+  const auto kernels = runnable_kernels();
+  std::mt19937 random(42);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    const int lines = static_cast<int>(random() % 40);
+    for (int i = 0; i < lines; ++i) {
+      const unsigned kind = random() % 10;
+      const std::size_t length = kind == 0 ? 1000 + random() % 1100 : random() % 120;
+      text.append(length, 'x');
+      if (length > 0 && random() % 200 == 0)
+        text[text.size() - 1 - random() % length] = random() % 2 ? '\0' : '\x1a';
+      if (random() % 8 != 0) text += '\n';
+    }
+    const BlockShape expected = kernels[0]->scan_shape(text.data(), text.size());
+    for (const SearchKernel* kernel : kernels) {
+      const BlockShape got = kernel->scan_shape(text.data(), text.size());
+      ASSERT_EQ(got.first_special, expected.first_special) << kernel->name << " round " << round;
+      ASSERT_EQ(got.long_line_start, expected.long_line_start)
+          << kernel->name << " round " << round;
+      ASSERT_EQ(got.after_last_lf, expected.after_last_lf) << kernel->name << " round " << round;
     }
   }
 }

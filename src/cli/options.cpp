@@ -69,7 +69,8 @@ std::int64_t leading_number(std::string_view text) {
 
 ArgumentError parse_arguments(std::span<const std::string_view> arguments, RunSettings& settings) {
   for (const std::string_view argument : arguments) {
-    if (const ArgumentError error = apply_argument(argument, settings); error != ArgumentError::None)
+    if (const ArgumentError error = apply_argument(argument, settings);
+        error != ArgumentError::None)
       return error;
   }
   return ArgumentError::None;

@@ -146,8 +146,9 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
     for (std::size_t k = 0; k < strings.size(); ++k) {
       if (strings[k].empty()) continue;
       const bool need_positions = k == 0 && runs_wanted;
-      const std::size_t found = find_in_tile(text, size, tile, tile_end, needles_[k],
-                                             need_positions ? &run_positions_ : nullptr, run_matches);
+      const std::size_t found =
+          find_in_tile(text, size, tile, tile_end, needles_[k],
+                       need_positions ? &run_positions_ : nullptr, run_matches);
       results_.occurrences[k] += static_cast<std::int64_t>(found);
       if (need_positions) run_matches += found;
     }
@@ -184,7 +185,8 @@ void BlockCounter::update_runs(const char* text, std::size_t size, std::size_t m
     const std::size_t at = run_positions_[i];
     if (at < unseen) continue;  // another match in a line already counted
     const char* lf_before = find_last_byte(text + unseen, at - unseen, '\n');
-    const std::size_t line_start = lf_before ? static_cast<std::size_t>(lf_before - text) + 1 : unseen;
+    const std::size_t line_start =
+        lf_before ? static_cast<std::size_t>(lf_before - text) + 1 : unseen;
     results_.current_run = line_start == unseen ? results_.current_run + 1 : 1;
     results_.max_run = std::max(results_.max_run, results_.current_run);
     const char* lf_after = find_byte(text + at, size - at, '\n');
@@ -200,8 +202,8 @@ void BlockCounter::collect_block_values(const char* text, std::size_t size, std:
     // the record ends after its LF, and zeros fill what lies beyond.
     ValueCandidate candidate{};
     std::size_t filled = 0;
-    for (std::size_t j = marker_positions_[i] + settings_.marker.size(); filled < length && j < size;
-         ++j) {
+    for (std::size_t j = marker_positions_[i] + settings_.marker.size();
+         filled < length && j < size; ++j) {
       const char byte = text[j];
       if (byte == '\r' && j + 1 < size && text[j + 1] == '\n') continue;
       candidate[filled++] = byte;
@@ -218,15 +220,12 @@ bool BlockCounter::count_exactly_until_mark(std::string_view raw) {
 }
 
 void BlockCounter::count_exactly(std::string_view raw) {
-  assembler_.feed(raw, [this](std::string_view record) {
-    count_record(record, settings_, results_);
-  });
+  assembler_.feed(raw,
+                  [this](std::string_view record) { count_record(record, settings_, results_); });
 }
 
 void BlockCounter::finish_exactly() {
-  assembler_.finish([this](std::string_view record) {
-    count_record(record, settings_, results_);
-  });
+  assembler_.finish([this](std::string_view record) { count_record(record, settings_, results_); });
 }
 
 }  // namespace quillstone

@@ -80,7 +80,7 @@ class BlockCounter {
   char* read_area_ = nullptr;
   std::vector<std::uint32_t> run_positions_;     ///< matches of string 1 in the lines
   std::vector<std::uint32_t> marker_positions_;  ///< matches of the marker in the lines
-  std::vector<NeedleSearch> needles_;  ///< one per comparison string; empty ones unused
+  std::vector<NeedleSearch> needles_;            ///< one per comparison string; empty ones unused
   NeedleSearch marker_;
   RecordAssembler assembler_;
 };

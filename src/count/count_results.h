@@ -31,7 +31,7 @@ inline constexpr std::int64_t kCounterOff = -1;
 /// The counters of one run. Counters are 64-bit so that a total past 2^31 stays true.
 struct CountResults {
   std::array<std::int64_t, kMaxPatterns> occurrences{};
-  std::int64_t current_run = 0;  ///< records in a row, up to the latest, holding string 1
+  std::int64_t current_run = 0;            ///< records in a row, up to the latest, holding string 1
   std::int64_t max_run = kCounterOff;      ///< longest such run; kCounterOff without -c
   std::int64_t value_count = kCounterOff;  ///< distinct values; kCounterOff without -p
   ValueTable values;

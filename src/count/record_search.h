@@ -9,8 +9,8 @@ namespace quillstone {
 /// The part of a record that searches see: everything before its first zero byte.
 inline std::string_view searchable_part(std::string_view record) {
   const void* zero = std::memchr(record.data(), 0, record.size());
-  return zero ? record.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) -
-                                                          record.data()))
+  return zero ? record.substr(
+                    0, static_cast<std::size_t>(static_cast<const char*>(zero) - record.data()))
               : record;
 }
 

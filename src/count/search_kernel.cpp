@@ -4,7 +4,7 @@
 // CPUs other than x86-64, and on x86-64 an SSE2 version (every x86-64 CPU has it) and an
 // AVX2 version chosen at run time. The vector versions test two rare bytes of the needle
 // at 64 positions a step and confirm the candidates with word compares; the shape scan
-// looks for 0x00, 0x1A and LF bytes 64 at a time.
+// tests 512-byte windows for 0x00, 0x1A and LF bytes.
 //
 // On MinGW the AVX2 functions are leaves that take no vector arguments by value: Win64
 // aligns the stack to 16 bytes only, so a spilled 32-byte vector argument would fault.
@@ -129,20 +129,48 @@ inline std::size_t finish_matches(const char* text, std::size_t from, std::size_
   return count;
 }
 
-/// Line bookkeeping for the 64 bytes at `base` whose LF bits are `lf`. Returns false where
-/// a line may be long (1024 bytes or more before its LF, or that many so far without
-/// one), leaving the shape as it was before these bytes for the scalar tail to look
-/// closely. No branch depends on where the LFs fall.
-inline bool note_line_ends(std::uint64_t lf, std::size_t base, BlockShape& shape) {
-  // Without an LF, the last byte stands in for the first LF: if even it is 1024 bytes
-  // past the line start, the line is long.
-  const std::size_t first_lf = base + static_cast<std::size_t>(__builtin_ctzll(lf | (1ull << 63)));
-  if (first_lf - shape.after_last_lf >= kLongLine) return false;
-  const std::size_t after_last = base + 64 - static_cast<std::size_t>(__builtin_clzll(lf | 1));
-  // Arithmetic rather than a choice: compilers turn the choice into a branch that
-  // mispredicts on every other step.
-  shape.after_last_lf += (after_last - shape.after_last_lf) & (std::size_t{0} - (lf != 0));
-  return true;
+/// The shape scan's vector part tests whole windows of this many bytes at a time: a
+/// window with an LF and without a 0x00 or 0x1A byte is clean. A line of 1024 bytes or
+/// more always covers a whole window, so where every window is clean no line is long,
+/// and only the few windows that are not clean need a look byte by byte.
+constexpr std::size_t kWindow = 512;
+
+/// Shape of the text, with `skip_clean_windows(text, at, size)` giving how far the clean
+/// windows from `at` reach. Between clean stretches it goes byte by byte through the
+/// window that stopped them, on to the end of the line it is in, and starts the windows
+/// again at the next line start, so that every long line is found.
+template <class SkipCleanWindows>
+BlockShape scan_shape_by_windows(const char* text, std::size_t size, SkipCleanWindows skip) {
+  BlockShape shape;
+  shape.first_special = size;
+  shape.long_line_start = size;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t stop = skip(text, at, size);
+    if (stop > at) {
+      // The last clean window holds an LF.
+      std::size_t last = stop;
+      while (text[last - 1] != '\n') --last;
+      shape.after_last_lf = last;
+    }
+    std::size_t i = stop;
+    for (; i < size; ++i) {
+      const auto byte = static_cast<unsigned char>(text[i]);
+      if (is_special(byte)) {
+        shape.first_special = i;
+        return shape;
+      }
+      if (byte != '\n') continue;
+      if (i - shape.after_last_lf >= kLongLine) {
+        shape.long_line_start = shape.after_last_lf;
+        return shape;
+      }
+      shape.after_last_lf = i + 1;
+      if (i + 1 >= stop + kWindow) break;
+    }
+    if (i >= size) return shape;
+    at = i + 1;
+  }
 }
 
 // ------------------------------------------------------------------------------ SSE2
@@ -177,41 +205,40 @@ std::size_t find_matches_sse2(const char* text, std::size_t size, std::size_t re
   std::size_t at = 0;
   for (; at < starts && at + reach <= readable; at += 64) {
     const char* p = text + at;
-    const std::uint64_t mask =
-        bits_sse2(candidates_sse2(p, needle, first, second),
-                  candidates_sse2(p + 16, needle, first, second),
-                  candidates_sse2(p + 32, needle, first, second),
-                  candidates_sse2(p + 48, needle, first, second)) &
-        starts_below(starts - at);
+    const std::uint64_t mask = bits_sse2(candidates_sse2(p, needle, first, second),
+                                         candidates_sse2(p + 16, needle, first, second),
+                                         candidates_sse2(p + 32, needle, first, second),
+                                         candidates_sse2(p + 48, needle, first, second)) &
+                               starts_below(starts - at);
     if (mask != 0) count = confirm_candidates(mask, text, at, needle, positions, count);
   }
   return finish_matches(text, at, size, needle, positions, count);
 }
 
-BlockShape scan_shape_sse2(const char* text, std::size_t size) {
+std::size_t skip_clean_windows_sse2(const char* text, std::size_t at, std::size_t size) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i end_mark = _mm_set1_epi8(0x1A);
   const __m128i line_feed = _mm_set1_epi8('\n');
-  BlockShape shape;
-  std::size_t at = 0;
-  for (; at + 64 <= size; at += 64) {
-    const __m128i v0 = load_sse2(text + at);
-    const __m128i v1 = load_sse2(text + at + 16);
-    const __m128i v2 = load_sse2(text + at + 32);
-    const __m128i v3 = load_sse2(text + at + 48);
-    // A zero byte anywhere makes the unsigned minimum zero.
-    const __m128i low = _mm_min_epu8(_mm_min_epu8(v0, v1), _mm_min_epu8(v2, v3));
-    const __m128i marks =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v0, end_mark), _mm_cmpeq_epi8(v1, end_mark)),
-                     _mm_or_si128(_mm_cmpeq_epi8(v2, end_mark), _mm_cmpeq_epi8(v3, end_mark)));
-    const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(low, zero), marks);
-    if (_mm_movemask_epi8(special) != 0) break;  // the scalar tail finds the offsets
-    const std::uint64_t lf =
-        bits_sse2(_mm_cmpeq_epi8(v0, line_feed), _mm_cmpeq_epi8(v1, line_feed),
-                  _mm_cmpeq_epi8(v2, line_feed), _mm_cmpeq_epi8(v3, line_feed));
-    if (!note_line_ends(lf, at, shape)) break;
+  for (; at + kWindow <= size; at += kWindow) {
+    __m128i special = zero;
+    __m128i lf = zero;
+    for (std::size_t j = 0; j < kWindow; j += 32) {
+      const __m128i v0 = load_sse2(text + at + j);
+      const __m128i v1 = load_sse2(text + at + j + 16);
+      // A zero byte makes the unsigned minimum zero.
+      special = _mm_or_si128(special, _mm_cmpeq_epi8(_mm_min_epu8(v0, v1), zero));
+      special = _mm_or_si128(
+          special, _mm_or_si128(_mm_cmpeq_epi8(v0, end_mark), _mm_cmpeq_epi8(v1, end_mark)));
+      lf = _mm_or_si128(lf,
+                        _mm_or_si128(_mm_cmpeq_epi8(v0, line_feed), _mm_cmpeq_epi8(v1, line_feed)));
+    }
+    if (_mm_movemask_epi8(special) != 0 || _mm_movemask_epi8(lf) == 0) break;
   }
-  return finish_shape_scalar(text, at, size, shape);
+  return at;
+}
+
+BlockShape scan_shape_sse2(const char* text, std::size_t size) {
+  return scan_shape_by_windows(text, size, skip_clean_windows_sse2);
 }
 
 // ------------------------------------------------------------------------------ AVX2
@@ -250,25 +277,32 @@ __attribute__((target("avx2"))) std::size_t find_matches_avx2(const char* text, 
   return finish_matches(text, at, size, needle, positions, count);
 }
 
-__attribute__((target("avx2"))) BlockShape scan_shape_avx2(const char* text, std::size_t size) {
+__attribute__((target("avx2"))) std::size_t skip_clean_windows_avx2(const char* text,
+                                                                    std::size_t at,
+                                                                    std::size_t size) {
+  const __m256i zero = _mm256_setzero_si256();
   const __m256i end_mark = _mm256_set1_epi8(0x1A);
   const __m256i line_feed = _mm256_set1_epi8('\n');
-  BlockShape shape;
-  std::size_t at = 0;
-  for (; at + 64 <= size; at += 64) {
-    const __m256i v0 = load_avx2(text + at);
-    const __m256i v1 = load_avx2(text + at + 32);
-    // A zero byte anywhere makes the unsigned minimum zero.
-    const __m256i low = _mm256_min_epu8(v0, v1);
-    const __m256i special = _mm256_or_si256(
-        _mm256_cmpeq_epi8(low, _mm256_setzero_si256()),
-        _mm256_or_si256(_mm256_cmpeq_epi8(v0, end_mark), _mm256_cmpeq_epi8(v1, end_mark)));
-    if (!_mm256_testz_si256(special, special)) break;  // the scalar tail finds the offsets
-    const std::uint64_t lf =
-        bits_avx2(_mm256_cmpeq_epi8(v0, line_feed), _mm256_cmpeq_epi8(v1, line_feed));
-    if (!note_line_ends(lf, at, shape)) break;
+  for (; at + kWindow <= size; at += kWindow) {
+    __m256i special = zero;
+    __m256i lf = zero;
+    for (std::size_t j = 0; j < kWindow; j += 64) {
+      const __m256i v0 = load_avx2(text + at + j);
+      const __m256i v1 = load_avx2(text + at + j + 32);
+      // A zero byte makes the unsigned minimum zero.
+      special = _mm256_or_si256(special, _mm256_cmpeq_epi8(_mm256_min_epu8(v0, v1), zero));
+      special = _mm256_or_si256(special, _mm256_or_si256(_mm256_cmpeq_epi8(v0, end_mark),
+                                                         _mm256_cmpeq_epi8(v1, end_mark)));
+      lf = _mm256_or_si256(
+          lf, _mm256_or_si256(_mm256_cmpeq_epi8(v0, line_feed), _mm256_cmpeq_epi8(v1, line_feed)));
+    }
+    if (!_mm256_testz_si256(special, special) || _mm256_testz_si256(lf, lf)) break;
   }
-  return finish_shape_scalar(text, at, size, shape);
+  return at;
+}
+
+BlockShape scan_shape_avx2(const char* text, std::size_t size) {
+  return scan_shape_by_windows(text, size, skip_clean_windows_avx2);
 }
 
 bool cpu_has_avx2() {

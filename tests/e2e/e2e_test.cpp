@@ -5,8 +5,8 @@
 // arguments in the table are the bytes the program must see (Shift_JIS where Japanese);
 // with --utf8-arguments they are handed over as UTF-8 under a Japanese UTF-8 locale, the
 // way a Japanese Windows console passes them on, and must still arrive as Shift_JIS.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <iconv.h>
 #include <poll.h>
 #include <spawn.h>
@@ -111,7 +111,7 @@ Launched launch(const std::vector<std::string>& arguments) {
 struct EndToEndCase {
   const char* name;
   std::vector<std::string> arguments;
-  std::string out;            ///< exact bytes
+  std::string out;               ///< exact bytes
   std::string err_after_banner;  ///< exact bytes; "usage" stands for the usage text
 };
 
@@ -122,26 +122,43 @@ const std::string kUsage = "usage";
 const std::string kHyouji = "\x95\x5c\x8e\xa6";
 const std::string kHyou = "\x95\x5c";
 // 連続行, the suffix of the -c header cell.
-const std::string kRenzokugyou = "\x98" "A\x91\xb1\x8ds";
+const std::string kRenzokugyou =
+    "\x98"
+    "A\x91\xb1\x8ds";
 
 const EndToEndCase kCases[] = {
     {"no_arguments", {}, "\r\n", kUsage},
-    {"header", {"-h", "-c", "-lID=", "-p4", "ERROR", "WARN"},
-     "=\"Fname\",=\"ERROR" + kRenzokugyou + "\",=\"ERROR\",=\"WARN\",=\"PnNum\",=\"ID=\",\r\n", ""},
-    {"data_with_values", {"-fapp.log", "-c", "-lID=", "-p4", "ERROR", "WARN"},
-     "=\"app.log\",2,3,1,2,=\"A001\",=\"B002\",\r\n", ""},
+    {"header",
+     {"-h", "-c", "-lID=", "-p4", "ERROR", "WARN"},
+     "=\"Fname\",=\"ERROR" + kRenzokugyou + "\",=\"ERROR\",=\"WARN\",=\"PnNum\",=\"ID=\",\r\n",
+     ""},
+    {"data_with_values",
+     {"-fapp.log", "-c", "-lID=", "-p4", "ERROR", "WARN"},
+     "=\"app.log\",2,3,1,2,=\"A001\",=\"B002\",\r\n",
+     ""},
     {"file_alone", {"-fapp.log"}, "=\"app.log\",\r\n", kUsage},
-    {"lone_f", {"-f", "app.log", "ERROR"}, "\r\n",
-     "\x83t\x83@\x83" "C\x83\x8b\x96\xbc\x82\xcc\x8ew\x92\xe8\x83G\x83\x89\x81[\r\r\n\r\n"},
-    {"missing_file", {"-fmissing.log", "ERROR"}, "\r\n",
-     "\x83t\x83@\x83" "C\x83\x8b\x82\xaa\x83I\x81[\x83v\x83\x93\x82\xc5\x82\xab\x82\xdc\x82\xb9"
+    {"lone_f",
+     {"-f", "app.log", "ERROR"},
+     "\r\n",
+     "\x83t\x83@\x83"
+     "C\x83\x8b\x96\xbc\x82\xcc\x8ew\x92\xe8\x83G\x83\x89\x81[\r\r\n\r\n"},
+    {"missing_file",
+     {"-fmissing.log", "ERROR"},
+     "\r\n",
+     "\x83t\x83@\x83"
+     "C\x83\x8b\x82\xaa\x83I\x81[\x83v\x83\x93\x82\xc5\x82\xab\x82\xdc\x82\xb9"
      "\x82\xf1\r\r\n\r\n"},
     // CR LF reads as LF, the lone CR stays inside its line, and 0x1A ends the input.
-    {"text_mode_input", {"-fcrlf.log", "-c", "ERROR", "\\r", "WARN\rID"},
-     "=\"crlf.log\",2,3,0,1,\r\n", ""},
-    {"shift_jis", {"-fsjis.log", "-c", "-lID=", "-p3", kHyouji + "\\s", kHyou},
-     "=\"sjis.log\",2,3,4,2,=\"" + kHyou + "\r\n\",=\"AB\r\n\",\r\n", ""},
-    {"shift_jis_header", {"-h", "-c", kHyouji + "\\s", kHyou},
+    {"text_mode_input",
+     {"-fcrlf.log", "-c", "ERROR", "\\r", "WARN\rID"},
+     "=\"crlf.log\",2,3,0,1,\r\n",
+     ""},
+    {"shift_jis",
+     {"-fsjis.log", "-c", "-lID=", "-p3", kHyouji + "\\s", kHyou},
+     "=\"sjis.log\",2,3,4,2,=\"" + kHyou + "\r\n\",=\"AB\r\n\",\r\n",
+     ""},
+    {"shift_jis_header",
+     {"-h", "-c", kHyouji + "\\s", kHyou},
      "=\"Fname\",=\"" + kHyouji + " " + kRenzokugyou + "\",=\"" + kHyouji + " \",=\"" + kHyou +
          "\",\r\n",
      ""},

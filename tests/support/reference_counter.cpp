@@ -52,8 +52,8 @@ PlainCounts reference_count(const std::string& input, const PlainOptions& option
       std::string value = record.substr(std::min(record.size(), at + options.marker.size()),
                                         static_cast<std::size_t>(options.value_length));
       value.resize(static_cast<std::size_t>(options.value_length), '\0');
-      const bool known = std::find(counts.values.begin(), counts.values.end(), value) !=
-                         counts.values.end();
+      const bool known =
+          std::find(counts.values.begin(), counts.values.end(), value) != counts.values.end();
       if (value[0] != '\0' && !known && counts.values.size() < 30) {
         counts.values.push_back(value);
         ++counts.value_count;

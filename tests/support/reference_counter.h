@@ -9,8 +9,8 @@ namespace quillstone::testing {
 /// What a run counts, in plain terms, for comparing the engine with the reference.
 struct PlainCounts {
   std::vector<std::int64_t> totals;
-  std::int64_t max_run = -1;      ///< -1 without -c
-  std::int64_t value_count = -1;  ///< -1 without -p
+  std::int64_t max_run = -1;        ///< -1 without -c
+  std::int64_t value_count = -1;    ///< -1 without -p
   std::vector<std::string> values;  ///< each slot's full value bytes
 
   bool operator==(const PlainCounts&) const = default;
