@@ -8,6 +8,7 @@
 
 #include "count/byte_source.h"
 #include "count/count_file.h"
+#include "count/range_counter.h"
 #include "count/search_kernel.h"
 #include "support/reference_counter.h"
 
@@ -20,8 +21,14 @@ using testing::reference_count;
 
 const std::size_t kBlockSizes[] = {1, 2, 31, 1023, 1024, 1025, 4096, kDefaultBlockSize};
 
-PlainCounts engine_count(const std::string& input, const PlainOptions& options,
-                         std::size_t block_size, const SearchKernel& kernel) {
+/// How the engine is asked to count: in one pass, or in ranges on threads.
+struct Way {
+  std::size_t block_size;
+  std::size_t ranges = 1;
+};
+
+PlainCounts engine_count(const std::string& input, const PlainOptions& options, Way way,
+                         const SearchKernel& kernel) {
   RunSettings settings;
   settings.patterns.strings = options.patterns;
   settings.longest_run_wanted = options.longest_run;
@@ -30,8 +37,13 @@ PlainCounts engine_count(const std::string& input, const PlainOptions& options,
   settings.marker = options.marker;
   settings.value_length = options.value_length;
   CountResults results = CountResults::for_run(settings);
-  MemorySource source(input);
-  count_stream(source, settings, results, block_size, kernel);
+  if (way.ranges == 1) {
+    MemorySource source(input);
+    count_stream(source, settings, results, way.block_size, kernel);
+  } else {
+    const MemoryFile file(input);
+    count_in_ranges(file, settings, results, way.ranges, way.block_size, kernel);
+  }
 
   PlainCounts counts;
   counts.totals.assign(results.occurrences.begin(),
@@ -48,17 +60,21 @@ PlainCounts engine_count(const std::string& input, const PlainOptions& options,
 void expect_engine_matches_reference(const std::string& input, const PlainOptions& options,
                                      const std::string& label) {
   const PlainCounts expected = reference_count(input, options);
+  std::vector<Way> ways;
+  for (const std::size_t block : kBlockSizes) ways.push_back({block});
+  // Many small ranges put range joints on every kind of record, run and value edge.
+  for (const std::size_t ranges : {2u, 7u, 40u}) ways.push_back({1023, ranges});
+  ways.push_back({kDefaultBlockSize, 3});
   for (const SearchKernel* kernel : runnable_kernels()) {
-    for (const std::size_t block : kBlockSizes) {
-      const PlainCounts got = engine_count(input, options, block, *kernel);
-      ASSERT_EQ(got.totals, expected.totals)
-          << label << " kernel " << kernel->name << " block " << block;
-      ASSERT_EQ(got.max_run, expected.max_run)
-          << label << " kernel " << kernel->name << " block " << block;
-      ASSERT_EQ(got.value_count, expected.value_count)
-          << label << " kernel " << kernel->name << " block " << block;
-      ASSERT_EQ(got.values, expected.values)
-          << label << " kernel " << kernel->name << " block " << block;
+    for (const Way way : ways) {
+      const PlainCounts got = engine_count(input, options, way, *kernel);
+      const std::string where = label + " kernel " + kernel->name + " block " +
+                                std::to_string(way.block_size) + " ranges " +
+                                std::to_string(way.ranges);
+      ASSERT_EQ(got.totals, expected.totals) << where;
+      ASSERT_EQ(got.max_run, expected.max_run) << where;
+      ASSERT_EQ(got.value_count, expected.value_count) << where;
+      ASSERT_EQ(got.values, expected.values) << where;
     }
   }
 }
@@ -161,9 +177,10 @@ TEST(EngineAgainstReference, LargeInput) {
   const PlainOptions options{{"ERROR", "a", "ID=B", "=="}, true, true, "ID=", 3};
   const PlainCounts expected = reference_count(input, options);
   for (const SearchKernel* kernel : runnable_kernels()) {
-    for (const std::size_t block : {1023u, 65536u, static_cast<unsigned>(kDefaultBlockSize)}) {
-      EXPECT_EQ(engine_count(input, options, block, *kernel), expected)
-          << "kernel " << kernel->name << " block " << block;
+    for (const Way way : {Way{1023}, Way{65536}, Way{kDefaultBlockSize}, Way{4096, 5},
+                          Way{kDefaultBlockSize, 16}}) {
+      EXPECT_EQ(engine_count(input, options, way, *kernel), expected)
+          << "kernel " << kernel->name << " block " << way.block_size << " ranges " << way.ranges;
     }
   }
 }

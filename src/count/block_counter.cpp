@@ -135,8 +135,7 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
   const auto& strings = settings_.patterns.strings;
   const bool runs_wanted = results_.max_run != kCounterOff;
   // Once every slot is taken, no later value can change the table or the count.
-  const bool values_wanted =
-      results_.value_count != kCounterOff && !results_.values.in_use(ValueTable::kSlots - 1);
+  const bool values_wanted = results_.value_count != kCounterOff && !results_.values.full();
   std::size_t run_matches = 0;
   std::size_t marker_matches = 0;
   // Every string is searched over one tile before the next tile: a tile stays in the L1
@@ -187,12 +186,13 @@ void BlockCounter::update_runs(const char* text, std::size_t size, std::size_t m
     const char* lf_before = find_last_byte(text + unseen, at - unseen, '\n');
     const std::size_t line_start =
         lf_before ? static_cast<std::size_t>(lf_before - text) + 1 : unseen;
-    results_.current_run = line_start == unseen ? results_.current_run + 1 : 1;
+    if (line_start != unseen) results_.end_run();  // lines without string 1 came between
+    ++results_.current_run;
     results_.max_run = std::max(results_.max_run, results_.current_run);
     const char* lf_after = find_byte(text + at, size - at, '\n');
     unseen = lf_after ? static_cast<std::size_t>(lf_after - text) + 1 : size;
   }
-  if (unseen < size) results_.current_run = 0;  // lines without string 1 follow
+  if (unseen < size) results_.end_run();  // lines without string 1 follow
 }
 
 void BlockCounter::collect_block_values(const char* text, std::size_t size, std::size_t matches) {
@@ -216,6 +216,7 @@ void BlockCounter::collect_block_values(const char* text, std::size_t size, std:
 bool BlockCounter::count_exactly_until_mark(std::string_view raw) {
   const char* mark = find_byte(raw.data(), raw.size(), kEndOfFileMark);
   count_exactly(mark ? raw.substr(0, static_cast<std::size_t>(mark - raw.data())) : raw);
+  if (mark) met_end_mark_ = true;
   return mark == nullptr;
 }
 

@@ -37,6 +37,9 @@ class BlockCounter {
   /// Reads `source` to its end and updates the results.
   void count(ByteSource& source);
 
+  /// Whether counting stopped at a 0x1A end mark rather than at the end of the source.
+  bool met_end_mark() const { return met_end_mark_; }
+
  private:
   /// Whether the settings let blocks skip the translation.
   bool raw_search_allowed() const;
@@ -83,6 +86,7 @@ class BlockCounter {
   std::vector<NeedleSearch> needles_;            ///< one per comparison string; empty ones unused
   NeedleSearch marker_;
   RecordAssembler assembler_;
+  bool met_end_mark_ = false;
 };
 
 }  // namespace quillstone

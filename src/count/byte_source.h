@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -12,6 +14,17 @@ class ByteSource {
   virtual ~ByteSource() = default;
   /// Reads up to `capacity` bytes; returns how many were read, 0 at end of input.
   virtual std::size_t read(char* destination, std::size_t capacity) = 0;
+};
+
+/// Input whose bytes can be read at any offset, by several threads at once.
+class RandomAccessSource {
+ public:
+  virtual ~RandomAccessSource() = default;
+  /// The number of bytes, or -1 when the input is not a plain file of known size.
+  virtual std::int64_t size() const = 0;
+  /// Reads up to `capacity` bytes at `offset`; returns how many were read, 0 at the end.
+  virtual std::size_t read_at(std::uint64_t offset, char* destination,
+                              std::size_t capacity) const = 0;
 };
 
 /// Input held in memory, for in-process tests and the fuzz target.
@@ -27,6 +40,23 @@ class MemorySource final : public ByteSource {
 
  private:
   std::string_view remaining_;
+};
+
+/// Input held in memory with random access, for tests of the threaded count.
+class MemoryFile final : public RandomAccessSource {
+ public:
+  explicit MemoryFile(std::string_view bytes) : bytes_(bytes) {}
+  std::int64_t size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+  std::size_t read_at(std::uint64_t offset, char* destination,
+                      std::size_t capacity) const override {
+    if (offset >= bytes_.size()) return 0;
+    const std::size_t count = std::min<std::size_t>(capacity, bytes_.size() - offset);
+    std::memcpy(destination, bytes_.data() + offset, count);
+    return count;
+  }
+
+ private:
+  std::string_view bytes_;
 };
 
 }  // namespace quillstone

@@ -1,5 +1,7 @@
 #include "count/count_file.h"
 
+#include "count/cpu_count.h"
+#include "count/range_counter.h"
 #include "count/record_search.h"
 #include "count/value_collector.h"
 
@@ -11,7 +13,7 @@ void count_record(std::string_view record, const RunSettings& settings, CountRes
   if (text.find(settings.patterns.first()) != std::string_view::npos) {
     ++results.current_run;
   } else {
-    results.current_run = 0;
+    results.end_run();
   }
 
   const auto& strings = settings.patterns.strings;
@@ -33,7 +35,12 @@ void count_stream(ByteSource& source, const RunSettings& settings, CountResults&
 
 void count_file(RunSettings& settings, CountResults& results) {
   if (!settings.input.is_open()) return;
-  count_stream(settings.input, settings, results);
+  const std::size_t ranges = ranges_for(settings.input.size(), usable_cpu_count());
+  if (ranges > 1) {
+    count_in_ranges(settings.input, settings, results, ranges);
+  } else {
+    count_stream(settings.input, settings, results);
+  }
 }
 
 }  // namespace quillstone

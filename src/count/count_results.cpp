@@ -6,7 +6,7 @@ namespace quillstone {
 
 int ValueTable::used_slots() const {
   int used = 0;
-  while (used < kSlots && in_use(used)) ++used;
+  while (used < capacity && in_use(used)) ++used;
   return used;
 }
 

@@ -23,7 +23,7 @@ ValueCandidate value_at(std::string_view record, std::size_t offset, std::size_t
 void enter_value(const ValueCandidate& candidate, std::size_t length, CountResults& results) {
   if (candidate[0] == 0) return;
   ValueTable& table = results.values;
-  for (int slot = 0; slot < ValueTable::kSlots; ++slot) {
+  for (int slot = 0; slot < table.capacity; ++slot) {
     auto& bytes = table.slots[slot];
     if (!table.in_use(slot)) {
       std::memcpy(bytes.data(), candidate.data(), length);

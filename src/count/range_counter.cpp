@@ -1,0 +1,141 @@
+#include "count/range_counter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <system_error>
+#include <thread>
+
+#include "count/value_collector.h"
+
+namespace quillstone {
+namespace {
+
+/// Below this size a file is counted on one thread: starting threads would cost more.
+constexpr std::int64_t kThreadedMinimum = 8 << 20;
+/// No range is made smaller than this.
+constexpr std::int64_t kMinimumRange = 2 << 20;
+
+/// One range of a random-access input, read front to back.
+class RangeSource final : public ByteSource {
+ public:
+  RangeSource(const RandomAccessSource& source, std::uint64_t begin, std::uint64_t end)
+      : source_(source), at_(begin), end_(end) {}
+  std::size_t read(char* destination, std::size_t capacity) override {
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(capacity, end_ - at_));
+    const std::size_t got = wanted == 0 ? 0 : source_.read_at(at_, destination, wanted);
+    at_ += got;
+    return got;
+  }
+
+ private:
+  const RandomAccessSource& source_;
+  std::uint64_t at_;
+  std::uint64_t end_;
+};
+
+/// The offset just past the first LF at or after `from`, or `size` when there is none.
+std::uint64_t after_next_lf(const RandomAccessSource& source, std::uint64_t from,
+                            std::uint64_t size) {
+  char buffer[4096];
+  while (from < size) {
+    const std::size_t got = source.read_at(from, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (const void* lf = std::memchr(buffer, '\n', got)) {
+      return from + static_cast<std::uint64_t>(static_cast<const char*>(lf) - buffer) + 1;
+    }
+    from += got;
+  }
+  return size;
+}
+
+struct RangeCount {
+  CountResults results;
+  bool met_end_mark = false;
+};
+
+void count_range(const RandomAccessSource& source, std::uint64_t begin, std::uint64_t end,
+                 const RunSettings& settings, std::size_t block_size, const SearchKernel& kernel,
+                 RangeCount& count) {
+  RangeSource range(source, begin, end);
+  BlockCounter counter(settings, count.results, block_size, kernel);
+  counter.count(range);
+  count.met_end_mark = counter.met_end_mark();
+}
+
+}  // namespace
+
+std::vector<std::uint64_t> range_starts(const RandomAccessSource& source, std::uint64_t size,
+                                        std::size_t range_count) {
+  std::vector<std::uint64_t> starts = {0};
+  for (std::size_t i = 1; i < range_count; ++i) {
+    const std::uint64_t split = size / range_count * i;
+    // A range may begin at `split` itself when an LF stands just before it.
+    const std::uint64_t start = after_next_lf(source, split == 0 ? 0 : split - 1, size);
+    if (start > starts.back() && start < size) starts.push_back(start);
+  }
+  return starts;
+}
+
+void join_range(CountResults& total, const CountResults& range, const RunSettings& settings) {
+  for (int k = 0; k < settings.patterns.pattern_count(); ++k) {
+    total.occurrences[k] += range.occurrences[k];
+  }
+  if (total.max_run != kCounterOff) {
+    if (!range.run_broken) {
+      total.current_run += range.current_run;  // every record of the range held string 1
+    } else {
+      total.max_run = std::max(total.max_run, total.current_run + range.leading_run);
+      total.current_run = range.current_run;
+    }
+    total.max_run = std::max({total.max_run, range.max_run, total.current_run});
+  }
+  if (total.value_count != kCounterOff) {
+    const auto length = static_cast<std::size_t>(settings.value_length);
+    for (int slot = 0; slot < range.values.used_slots() && !total.values.full(); ++slot) {
+      ValueCandidate candidate{};
+      std::memcpy(candidate.data(), range.values.slots[slot].data(), length);
+      enter_value(candidate, length, total);
+    }
+  }
+}
+
+void count_in_ranges(const RandomAccessSource& source, const RunSettings& settings,
+                     CountResults& results, std::size_t range_count, std::size_t block_size,
+                     const SearchKernel& kernel) {
+  const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(source.size(), 0));
+  const std::vector<std::uint64_t> starts = range_starts(source, size, range_count);
+  std::vector<RangeCount> counts(starts.size());
+  for (RangeCount& count : counts) {
+    count.results = CountResults::for_run(settings);
+    // A range keeps twice a run's values: at most half of them can be listed already.
+    count.results.values.capacity = ValueTable::kRangeSlots;
+  }
+
+  std::vector<std::thread> threads;
+  for (std::size_t i = 1; i < starts.size(); ++i) {
+    const std::uint64_t end = i + 1 < starts.size() ? starts[i + 1] : size;
+    try {
+      threads.emplace_back(count_range, std::cref(source), starts[i], end, std::cref(settings),
+                           block_size, std::cref(kernel), std::ref(counts[i]));
+    } catch (const std::system_error&) {
+      // No thread to be had: this one counts the range after its own.
+      count_range(source, starts[i], end, settings, block_size, kernel, counts[i]);
+    }
+  }
+  count_range(source, 0, starts.size() > 1 ? starts[1] : size, settings, block_size, kernel,
+              counts[0]);
+  for (std::thread& thread : threads) thread.join();
+
+  for (const RangeCount& count : counts) {
+    join_range(results, count.results, settings);
+    if (count.met_end_mark) break;
+  }
+}
+
+std::size_t ranges_for(std::int64_t size, int cpus) {
+  if (size < kThreadedMinimum || cpus < 2) return 1;
+  return static_cast<std::size_t>(std::min<std::int64_t>(cpus, size / kMinimumRange));
+}
+
+}  // namespace quillstone

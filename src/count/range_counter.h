@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "cli/run_settings.h"
+#include "count/block_counter.h"
+#include "count/byte_source.h"
+#include "count/count_results.h"
+#include "count/search_kernel.h"
+
+namespace quillstone {
+
+/// Where the ranges of a file of `size` bytes begin when it is cut into about
+/// `range_count` parts: 0, and for each later part the byte after the first LF at or past
+/// an even split point. Every range thus begins at a record start and sees the same
+/// records a single pass would. Parts that would be empty are left out.
+std::vector<std::uint64_t> range_starts(const RandomAccessSource& source, std::uint64_t size,
+                                        std::size_t range_count);
+
+/// Joins the counters of the next range, in file order, into `total`: totals add up, the
+/// run of string 1 carries across the joint, and the range's values are entered after
+/// those already listed.
+void join_range(CountResults& total, const CountResults& range, const RunSettings& settings);
+
+/// Counts the whole of `source` in `range_count` ranges, each on its own thread, and
+/// joins them. The results are those of one pass, byte for byte: a range that meets the
+/// 0x1A end mark ends the input there, and later ranges are left out.
+void count_in_ranges(const RandomAccessSource& source, const RunSettings& settings,
+                     CountResults& results, std::size_t range_count,
+                     std::size_t block_size = kDefaultBlockSize,
+                     const SearchKernel& kernel = best_kernel());
+
+/// How many ranges suit a file of `size` bytes (-1 for unknown) on `cpus` CPUs: one per
+/// CPU for a large file, and one, counted in place, for a small one.
+std::size_t ranges_for(std::int64_t size, int cpus);
+
+}  // namespace quillstone
