@@ -2,11 +2,14 @@
 # Runs the end-to-end table against quillstone.exe under wine, in a fresh prefix with a
 # Japanese UTF-8 locale, so that arguments typed as UTF-8 reach the program as Shift_JIS
 # bytes the way they do on Japanese Windows. Fails loudly when wine cannot start.
-#   tests/wine/run-e2e.sh [quillstone.exe] [e2e_test]
+# With the Linux executable as a third argument it also runs examples/collect.bat under
+# wine's cmd and checks that its CSV is byte for byte the one examples/collect.sh makes.
+#   tests/wine/run-e2e.sh [quillstone.exe] [e2e_test] [quillstone]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 exe=$(realpath "${1:-$root/build/windows/quillstone.exe}")
 runner=$(realpath "${2:-$root/build/default/tests/e2e_test}")
+linux=${3:+$(realpath "$3")}
 
 command -v wine >/dev/null || { echo "run-e2e: wine is not installed" >&2; exit 1; }
 if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
@@ -27,3 +30,17 @@ echo "run-e2e: wine ready in $(( $(date +%s) - start )) s"
 
 cd "$root/tests/e2e/fixtures"
 "$runner" --utf8-arguments wine "$exe"
+
+if [ -n "$linux" ]; then
+  out=$(mktemp -d)
+  QUILLSTONE=$linux "$root/examples/collect.sh" "$root/examples/logs" "$out/linux.csv"
+  (cd "$root/examples" && QUILLSTONE=$(winepath -w "$exe") \
+     wine cmd /c collect.bat logs "$(winepath -w "$out")\\windows.csv")
+  if cmp -s "$out/linux.csv" "$out/windows.csv"; then
+    echo "run-e2e: collect.bat under wine wrote the same CSV as collect.sh"
+    rm -rf "$out"
+  else
+    echo "run-e2e: collect.bat and collect.sh wrote different CSV files (in $out)" >&2
+    exit 1
+  fi
+fi
