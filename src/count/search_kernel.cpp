@@ -10,6 +10,7 @@
 // aligns the stack to 16 bytes only, so a spilled 32-byte vector argument would fault.
 #include "count/search_kernel.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -22,6 +23,8 @@ namespace quillstone {
 namespace {
 
 constexpr std::size_t kLongLine = 1024;
+/// How many of a needle's rarest bytes are tried as the first of its filter pair.
+constexpr std::size_t kPairTrials = 4;
 
 bool is_special(unsigned char byte) { return byte == 0x00 || byte == 0x1A; }
 
@@ -356,18 +359,41 @@ NeedleSearch prepare_needle(std::string_view needle, std::string_view sample) {
     if (needle.size() > 8) std::memcpy(&search.tail, needle.data() + needle.size() - 8, 8);
   }
   if (needle.size() < 2) return search;
-  std::size_t rarest = 0;
-  for (std::size_t at = 1; at < needle.size(); ++at) {
-    if (rarity(at) < rarity(rarest)) rarest = at;
-  }
-  // The second position: the rarest of the rest, preferring a byte other than the first's.
-  std::size_t second = rarest == 0 ? 1 : 0;
-  for (std::size_t at = 0; at < needle.size(); ++at) {
-    if (at == rarest) continue;
-    const bool same_byte = needle[at] == needle[rarest];
-    const bool second_same = needle[second] == needle[rarest];
-    if ((second_same && !same_byte) || (same_byte == second_same && rarity(at) < rarity(second)))
-      second = at;
+  // The rarest byte alone is a poor guide when bytes go together: in user=u1 the rare
+  // '=' and 'u' stand in every line's user=u. So for each of the few rarest bytes, the
+  // sample's occurrences of it are checked at every other position of the needle, and
+  // the pair that lets through the fewest positions of the sample wins.
+  std::vector<std::size_t> by_rarity(needle.size());
+  for (std::size_t at = 0; at < needle.size(); ++at) by_rarity[at] = at;
+  std::stable_sort(by_rarity.begin(), by_rarity.end(),
+                   [&](std::size_t a, std::size_t b) { return rarity(a) < rarity(b); });
+  std::size_t rarest = by_rarity[0];
+  std::size_t second = by_rarity[1];
+  std::size_t fewest = ~std::size_t{0};
+  std::vector<std::size_t> passing(needle.size());
+  for (std::size_t tried = 0; tried < needle.size() && tried < kPairTrials; ++tried) {
+    const std::size_t first = by_rarity[tried];
+    std::fill(passing.begin(), passing.end(), 0);
+    if (sample.size() < needle.size()) break;
+    const std::string_view starts = sample.substr(first, sample.size() - needle.size() + 1);
+    for (auto hit = starts.find(needle[first]); hit != std::string_view::npos;
+         hit = starts.find(needle[first], hit + 1)) {
+      for (std::size_t at = 0; at < needle.size(); ++at) {
+        passing[at] += sample[hit + at] == needle[at];
+      }
+    }
+    for (std::size_t at = 0; at < needle.size(); ++at) {
+      if (at == first) continue;
+      // Ties go to the byte that is rarer on its own, which guides an empty sample too.
+      const bool better =
+          passing[at] < fewest ||
+          (passing[at] == fewest && rarity(at) + rarity(first) < rarity(rarest) + rarity(second));
+      if (better) {
+        fewest = passing[at];
+        rarest = first;
+        second = at;
+      }
+    }
   }
   search.rare_first = rarest < second ? rarest : second;
   search.rare_second = rarest < second ? second : rarest;
