@@ -6,56 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "count/byte_source.h"
-#include "count/count_file.h"
-#include "count/range_counter.h"
+#include "count/block_counter.h"
 #include "count/search_kernel.h"
+#include "support/engine_count.h"
 #include "support/reference_counter.h"
 
 namespace quillstone {
 namespace {
 
+using testing::engine_count;
 using testing::PlainCounts;
 using testing::PlainOptions;
 using testing::reference_count;
+using testing::Way;
 
 const std::size_t kBlockSizes[] = {1, 2, 31, 1023, 1024, 1025, 4096, kDefaultBlockSize};
-
-/// How the engine is asked to count: in one pass, or in ranges on threads.
-struct Way {
-  std::size_t block_size;
-  std::size_t ranges = 1;
-};
-
-PlainCounts engine_count(const std::string& input, const PlainOptions& options, Way way,
-                         const SearchKernel& kernel) {
-  RunSettings settings;
-  settings.patterns.strings = options.patterns;
-  settings.longest_run_wanted = options.longest_run;
-  settings.values_wanted = options.values;
-  settings.marker_given = options.values;
-  settings.marker = options.marker;
-  settings.value_length = options.value_length;
-  CountResults results = CountResults::for_run(settings);
-  if (way.ranges == 1) {
-    MemorySource source(input);
-    count_stream(source, settings, results, way.block_size, kernel);
-  } else {
-    const MemoryFile file(input);
-    count_in_ranges(file, settings, results, way.ranges, way.block_size, kernel);
-  }
-
-  PlainCounts counts;
-  counts.totals.assign(results.occurrences.begin(),
-                       results.occurrences.begin() + static_cast<long>(options.patterns.size()));
-  counts.max_run = results.max_run;
-  counts.value_count = results.value_count;
-  for (int slot = 0; slot < results.values.used_slots(); ++slot) {
-    counts.values.emplace_back(results.values.slots[slot].data(),
-                               static_cast<std::size_t>(options.value_length));
-  }
-  return counts;
-}
 
 void expect_engine_matches_reference(const std::string& input, const PlainOptions& options,
                                      const std::string& label) {

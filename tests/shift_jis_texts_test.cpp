@@ -4,30 +4,16 @@
 #include "report/shift_jis_texts.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <string>
+
+#include "support/iconv_text.h"
 
 namespace quillstone {
 namespace {
 
 std::string to_cp932(const std::string& utf8) {
-  iconv_t converter = iconv_open("CP932", "UTF-8");
-  if (converter == reinterpret_cast<iconv_t>(-1)) {
-    ADD_FAILURE() << "iconv has no CP932";
-    return {};
-  }
-  std::string input = utf8;
-  std::string output(input.size() * 2 + 16, '\0');
-  char* in = input.data();
-  char* out = output.data();
-  size_t in_left = input.size();
-  size_t out_left = output.size();
-  const size_t result = iconv(converter, &in, &in_left, &out, &out_left);
-  iconv_close(converter);
-  EXPECT_NE(result, static_cast<size_t>(-1)) << "cannot convert: " << utf8;
-  output.resize(output.size() - out_left);
-  return output;
+  return testing::convert_text(utf8, "UTF-8", "CP932");
 }
 
 TEST(ShiftJisTexts, MessagesMatchTheirReadableForm) {

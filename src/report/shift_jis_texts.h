@@ -10,7 +10,7 @@ namespace quillstone {
 // readable text stands in each comment. Several double-byte characters here end in
 // 0x5C (ソ, 表), which is why the bytes must never pass through a backslash-aware step.
 
-/// ファイル名の指定エラー (file name specification error)
+/// ファイル名の指定エラー (error in the file name given)
 inline constexpr std::string_view kFileNameErrorMessage =
     "\x83t\x83@\x83"
     "C\x83\x8b\x96\xbc\x82\xcc\x8ew\x92\xe8\x83G\x83\x89\x81[\r\n\n";

@@ -7,7 +7,6 @@
 // way a Japanese Windows console passes them on, and must still arrive as Shift_JIS.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/iconv_text.h"
 #include "support/run_capture.h"
 
 extern char** environ;
@@ -33,18 +33,7 @@ struct Launched {
 };
 
 std::string cp932_to_utf8(const std::string& bytes) {
-  iconv_t converter = iconv_open("UTF-8", "CP932");
-  std::string input = bytes;
-  std::string output(input.size() * 3 + 16, '\0');
-  char* in = input.data();
-  char* out = output.data();
-  size_t in_left = input.size();
-  size_t out_left = output.size();
-  const size_t result = iconv(converter, &in, &in_left, &out, &out_left);
-  iconv_close(converter);
-  EXPECT_NE(result, static_cast<size_t>(-1)) << "not CP932: " << bytes;
-  output.resize(output.size() - out_left);
-  return output;
+  return quillstone::testing::convert_text(bytes, "CP932", "UTF-8");
 }
 
 /// Reads both pipes to their ends together, so neither can fill up and stall the child.

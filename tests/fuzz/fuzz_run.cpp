@@ -15,9 +15,8 @@
 #include <vector>
 
 #include "cli/run.h"
-#include "count/byte_source.h"
-#include "count/count_file.h"
 #include "report/byte_sink.h"
+#include "support/engine_count.h"
 #include "support/reference_counter.h"
 
 namespace {
@@ -46,31 +45,6 @@ class Reader {
 std::string argument_bytes(std::string text) {
   std::erase(text, '\0');
   return text;
-}
-
-PlainCounts engine_count(const std::string& input, const PlainOptions& options,
-                         std::size_t block_size) {
-  quillstone::RunSettings settings;
-  settings.patterns.strings = options.patterns;
-  settings.longest_run_wanted = options.longest_run;
-  settings.values_wanted = options.values;
-  settings.marker_given = options.values;
-  settings.marker = options.marker;
-  settings.value_length = options.value_length;
-  auto results = quillstone::CountResults::for_run(settings);
-  quillstone::MemorySource source(input);
-  quillstone::count_stream(source, settings, results, block_size);
-  PlainCounts counts;
-  for (std::size_t k = 0; k < options.patterns.size(); ++k) {
-    counts.totals.push_back(results.occurrences[k]);
-  }
-  counts.max_run = results.max_run;
-  counts.value_count = results.value_count;
-  for (int slot = 0; slot < results.values.used_slots(); ++slot) {
-    counts.values.emplace_back(results.values.slots[slot].data(),
-                               static_cast<std::size_t>(options.value_length));
-  }
-  return counts;
 }
 
 void run_program(const PlainOptions& options, const std::string& file) {
@@ -119,9 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The program refuses -p with an empty marker; the engine is never asked to count that.
   if (options.values && !options.marker.empty()) {
     const PlainCounts expected = quillstone::testing::reference_count(file, options);
-    for (const std::size_t block : {std::size_t{1}, std::size_t{1023}, std::size_t{4096},
-                                    quillstone::kDefaultBlockSize}) {
-      if (!(engine_count(file, options, block) == expected)) {
+    for (const std::size_t block :
+         {std::size_t{1}, std::size_t{1023}, std::size_t{4096}, quillstone::kDefaultBlockSize}) {
+      if (!(quillstone::testing::engine_count(file, options, {block}) == expected)) {
         std::fprintf(stderr, "engine and reference differ (block %zu)\n", block);
         std::abort();
       }
@@ -129,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     options.values = false;
     const PlainCounts expected = quillstone::testing::reference_count(file, options);
-    if (!(engine_count(file, options, 1024) == expected)) {
+    if (!(quillstone::testing::engine_count(file, options, {1024}) == expected)) {
       std::fprintf(stderr, "engine and reference differ\n");
       std::abort();
     }
