@@ -246,13 +246,27 @@ BlockShape scan_shape_sse2(const char* text, std::size_t size) {
 
 // ------------------------------------------------------------------------------ AVX2
 
-__attribute__((target("avx2"))) inline __m256i load_avx2(const char* at) {
+// Helpers that take or return vectors are always inlined into their AVX2 callers, so no
+// 32-byte vector ever passes through the stack (Win64 aligns it to 16 bytes only).
+#define AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+AVX2_INLINE __m256i load_avx2(const char* at) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
-__attribute__((target("avx2"))) inline std::uint64_t bits_avx2(__m256i low, __m256i high) {
+AVX2_INLINE std::uint64_t bits_avx2(__m256i low, __m256i high) {
   return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(low))) |
          static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(high))) << 32;
+}
+
+/// The candidate bits of the 64 positions from `at`.
+AVX2_INLINE std::uint64_t candidates_avx2(const char* a, const char* b, std::size_t at,
+                                          __m256i first, __m256i second) {
+  const __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(load_avx2(a + at), first),
+                                       _mm256_cmpeq_epi8(load_avx2(b + at), second));
+  const __m256i high = _mm256_and_si256(_mm256_cmpeq_epi8(load_avx2(a + at + 32), first),
+                                        _mm256_cmpeq_epi8(load_avx2(b + at + 32), second));
+  return bits_avx2(low, high);
 }
 
 __attribute__((target("avx2"))) std::size_t find_matches_avx2(const char* text, std::size_t size,
@@ -266,16 +280,23 @@ __attribute__((target("avx2"))) std::size_t find_matches_avx2(const char* text, 
   const __m256i second = _mm256_set1_epi8(needle.bytes[needle.rare_second]);
   const char* const a = text + needle.rare_first;
   const char* const b = text + needle.rare_second;
+  // Steps from below `loadable` keep their loads inside the readable bytes; steps from
+  // below `whole` have all 64 positions inside the starts. The loop does the steps that
+  // are both with the fewest instructions, the one partial step after it is masked.
   const std::size_t reach = step_reach(length);
+  const std::size_t loadable = readable >= reach ? readable - reach + 1 : 0;
+  const std::size_t whole = starts >= 64 ? starts - 63 : 0;
+  const std::size_t loop_end = whole < loadable ? whole : loadable;
   std::size_t count = 0;
   std::size_t at = 0;
-  for (; at < starts && at + reach <= readable; at += 64) {
-    const __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(load_avx2(a + at), first),
-                                         _mm256_cmpeq_epi8(load_avx2(b + at), second));
-    const __m256i high = _mm256_and_si256(_mm256_cmpeq_epi8(load_avx2(a + at + 32), first),
-                                          _mm256_cmpeq_epi8(load_avx2(b + at + 32), second));
-    const std::uint64_t mask = bits_avx2(low, high) & starts_below(starts - at);
+  for (; at < loop_end; at += 64) {
+    const std::uint64_t mask = candidates_avx2(a, b, at, first, second);
     if (mask != 0) count = confirm_candidates(mask, text, at, needle, positions, count);
+  }
+  if (at < starts && at < loadable) {
+    const std::uint64_t mask = candidates_avx2(a, b, at, first, second) & starts_below(starts - at);
+    if (mask != 0) count = confirm_candidates(mask, text, at, needle, positions, count);
+    at += 64;
   }
   return finish_matches(text, at, size, needle, positions, count);
 }
