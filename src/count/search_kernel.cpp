@@ -6,8 +6,8 @@
 // at 64 positions a step and confirm the candidates with word compares; the shape scan
 // tests 512-byte windows for 0x00, 0x1A and LF bytes.
 //
-// On MinGW the AVX2 functions are leaves that take no vector arguments by value: Win64
-// aligns the stack to 16 bytes only, so a spilled 32-byte vector argument would fault.
+// AVX2 helpers that take or return vectors are always inlined (AVX2_INLINE): Win64 aligns
+// the stack to 16 bytes only, so on MinGW a 32-byte vector passed through it would fault.
 #include "count/search_kernel.h"
 
 #include <algorithm>
