@@ -33,6 +33,24 @@ cd "$root/tests/e2e/fixtures"
 
 if [ -n "$linux" ]; then
   out=$(mktemp -d)
+  # A log large enough to be counted on several threads, where the Windows build reads
+  # with positioned ReadFile calls: both builds must write the same row.
+  make_log=$(dirname "$linux")/make_log
+  if [ -x "$make_log" ]; then
+    "$make_log" 24 > "$out/big.log"
+    for options in "-c -lID= -p4 ERROR WARN" "INFO ERROR ID=A user=u1 :00: dump="; do
+      # shellcheck disable=SC2086
+      want=$(cd "$out" && "$linux" -fbig.log $options 2>/dev/null)
+      # shellcheck disable=SC2086
+      got=$(cd "$out" && wine "$exe" -fbig.log $options 2>/dev/null)
+      if [ "$got" != "$want" ]; then
+        echo "run-e2e: the Windows build counts big.log differently for $options" >&2
+        printf '  windows %s\n  linux   %s\n' "$got" "$want" >&2
+        exit 1
+      fi
+    done
+    echo "run-e2e: a 24 MiB log counted on threads gives the same rows under wine"
+  fi
   QUILLSTONE=$linux "$root/examples/collect.sh" "$root/examples/logs" "$out/linux.csv"
   (cd "$root/examples" && QUILLSTONE=$(winepath -w "$exe") \
      wine cmd /c collect.bat logs "$(winepath -w "$out")\\windows.csv")
