@@ -43,8 +43,10 @@ BlockCounter::BlockCounter(const RunSettings& settings, CountResults& results,
       block_size_(std::max<std::size_t>(block_size, 1)),
       raw_search_allowed_(raw_search_allowed()),
       storage_(kCarryRoom + block_size_ + kPage + kReadSlack),
-      run_positions_(block_size_ + kCarryRoom),
-      marker_positions_(block_size_ + kCarryRoom) {
+      // Left uninitialised: entries are written before they are read, and a small file
+      // then touches only the few pages it needs.
+      run_positions_(std::make_unique_for_overwrite<std::uint32_t[]>(block_size_ + kCarryRoom)),
+      marker_positions_(std::make_unique_for_overwrite<std::uint32_t[]>(block_size_ + kCarryRoom)) {
   // An aligned destination keeps every read cheap; an unaligned one costs the kernel
   // several times more system time per read.
   const auto base = reinterpret_cast<std::uintptr_t>(storage_.data()) + kCarryRoom;
@@ -147,13 +149,13 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
       const bool need_positions = k == 0 && runs_wanted;
       const std::size_t found =
           find_in_tile(text, size, tile, tile_end, needles_[k],
-                       need_positions ? &run_positions_ : nullptr, run_matches);
+                       need_positions ? run_positions_.get() : nullptr, run_matches);
       results_.occurrences[k] += static_cast<std::int64_t>(found);
       if (need_positions) run_matches += found;
     }
     if (values_wanted) {
-      marker_matches +=
-          find_in_tile(text, size, tile, tile_end, marker_, &marker_positions_, marker_matches);
+      marker_matches += find_in_tile(text, size, tile, tile_end, marker_, marker_positions_.get(),
+                                     marker_matches);
     }
   }
   if (runs_wanted) update_runs(text, size, run_matches);
@@ -162,11 +164,10 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
 
 std::size_t BlockCounter::find_in_tile(const char* text, std::size_t size, std::size_t tile,
                                        std::size_t tile_end, const NeedleSearch& needle,
-                                       std::vector<std::uint32_t>* positions,
-                                       std::size_t stored) const {
+                                       std::uint32_t* positions, std::size_t stored) const {
   // Matches starting in the tile may end up to length - 1 bytes past it.
   const std::size_t end = std::min(size, tile_end + needle.bytes.size() - 1);
-  std::uint32_t* out = positions ? positions->data() + stored : nullptr;
+  std::uint32_t* out = positions ? positions + stored : nullptr;
   // The block buffer goes on for at least kReadSlack bytes past any text in it.
   const std::size_t found =
       kernel_.find_matches(text + tile, end - tile, size - tile + kReadSlack, needle, out);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -60,7 +61,7 @@ class BlockCounter {
   /// from `text` after the first `stored` entries of `positions` when it is not null.
   std::size_t find_in_tile(const char* text, std::size_t size, std::size_t tile,
                            std::size_t tile_end, const NeedleSearch& needle,
-                           std::vector<std::uint32_t>* positions, std::size_t stored) const;
+                           std::uint32_t* positions, std::size_t stored) const;
   /// Follows the run of lines holding string 1 through the `matches` stored positions.
   void update_runs(const char* text, std::size_t size, std::size_t matches);
   /// Enters the value after each of the `matches` stored marker positions.
@@ -81,9 +82,9 @@ class BlockCounter {
   std::vector<char> storage_;
   /// Where each read lands: page-aligned, with room before it for the carried tail.
   char* read_area_ = nullptr;
-  std::vector<std::uint32_t> run_positions_;     ///< matches of string 1 in the lines
-  std::vector<std::uint32_t> marker_positions_;  ///< matches of the marker in the lines
-  std::vector<NeedleSearch> needles_;            ///< one per comparison string; empty ones unused
+  std::unique_ptr<std::uint32_t[]> run_positions_;     ///< matches of string 1 in the lines
+  std::unique_ptr<std::uint32_t[]> marker_positions_;  ///< matches of the marker in the lines
+  std::vector<NeedleSearch> needles_;  ///< one per comparison string; empty ones unused
   NeedleSearch marker_;
   RecordAssembler assembler_;
   bool met_end_mark_ = false;
