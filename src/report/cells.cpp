@@ -1,15 +1,12 @@
 #include "report/cells.h"
 
-#include <cstring>
+#include "count/record_search.h"
 
 namespace quillstone {
 
 void write_text_cell(TextStream& out, std::string_view text) {
-  if (const void* zero = std::memchr(text.data(), 0, text.size())) {
-    text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()));
-  }
   out.write("=\"");
-  out.write(text);
+  out.write(before_zero_byte(text));
   out.write("\",");
 }
 
