@@ -3,38 +3,42 @@
 #include <string>
 #include <vector>
 
-#include "count/byte_source.h"
 #include "count/count_file.h"
+#include "count/range_counter.h"
+#include "support/memory_source.h"
 
 namespace quillstone {
 namespace {
 
 struct Options {
-  std::vector<std::string> patterns;
+  std::vector<std::string> patterns = {};
   bool longest_run = true;
-  std::string marker;
+  std::string marker = {};
   int value_length = 0;
 };
 
-RunSettings settings_for(const Options& options) {
-  RunSettings settings;
-  settings.patterns.strings = options.patterns;
-  settings.longest_run_wanted = options.longest_run;
+CountRequest request_for(const Options& options) {
+  CountRequest request;
+  request.patterns.strings = options.patterns;
+  request.longest_run = options.longest_run;
   if (options.value_length != 0) {
-    settings.values_wanted = true;
-    settings.marker_given = true;
-    settings.marker = options.marker;
-    settings.value_length = options.value_length;
+    request.values = ValueRequest{options.marker, static_cast<std::size_t>(options.value_length)};
   }
-  return settings;
+  return request;
 }
 
 CountResults count_text(const std::string& text, const Options& options) {
-  const RunSettings settings = settings_for(options);
-  CountResults results = CountResults::for_run(settings);
-  MemorySource source(text);
-  count_stream(source, settings, results);
+  CountResults results;
+  testing::MemorySource source(text);
+  count_stream(source, request_for(options), results);
   return results;
+}
+
+/// `prefix` and the number, as in V100.
+std::string numbered(const char* prefix, int number) {
+  std::string text = prefix;
+  text += std::to_string(number);
+  return text;
 }
 
 std::vector<std::string> listed_values(const CountResults& results) {
@@ -108,11 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
             "match_inside_double_byte_character", "\x95\x5c\x8e\xa6\n", {"\x5c\x8e"}, 1, {1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Counting, OptionsOffLeaveTheirCountersOff) {
-  const CountResults results = count_text("ERROR\n", {.patterns = {"ERROR"}, .longest_run = false});
-  EXPECT_EQ(results.max_run, kCounterOff);
-  EXPECT_EQ(results.value_count, kCounterOff);
-  EXPECT_EQ(results.occurrences[0], 1);
+TEST(Counting, WithoutRunsOrValuesTheTotalsStillCount) {
+  const CountResults results =
+      count_text("ERROR ID=A\nERROR\n", {.patterns = {"ERROR"}, .longest_run = false});
+  EXPECT_EQ(results.value_count(), 0);
+  EXPECT_EQ(results.occurrences[0], 2);
 }
 
 struct ValueCase {
@@ -133,7 +137,7 @@ TEST_P(ValueCollection, ListsDistinctValuesInOrderOfFirstAppearance) {
   const CountResults results =
       count_text(c.text, {.marker = c.marker, .value_length = c.value_length});
   EXPECT_EQ(listed_values(results), c.listed);
-  EXPECT_EQ(results.value_count, c.value_count);
+  EXPECT_EQ(results.value_count(), c.value_count);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -181,13 +185,39 @@ TEST(ValueCollection, KeepsThirtyValuesAndDropsTheThirtyFirst) {
   std::string text;
   std::vector<std::string> expected;
   for (int i = 0; i < 31; ++i) {
-    const std::string value = "V" + std::to_string(100 + i);
+    const std::string value = numbered("V", 100 + i);
     text += "ID=" + value + "\n";
     if (i < 30) expected.push_back(value);
   }
   text += "ID=V100\n";
   const CountResults results = count_text(text, {.marker = "ID=", .value_length = 4});
-  EXPECT_EQ(results.value_count, 30);
+  EXPECT_EQ(results.value_count(), 30);
+  EXPECT_EQ(listed_values(results), expected);
+}
+
+// A range lists only its own first 30 values. When the ranges before it already listed
+// some of them, those 30 must still hold every value that the joined list has room for.
+TEST(ValueCollection, RangesJoinIntoTheFirstThirtyValuesOfTheFile) {
+  const auto value_lines = [](const char* prefix, int count) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) lines += "ID=" + numbered(prefix, 100 + i) + "\n";
+    return lines;
+  };
+  // Two ranges of 360 bytes: 15 values and filler, then those 15 again and 30 new ones.
+  std::string text = value_lines("V", 15);
+  for (int i = 0; i < 30; ++i) text += "xxxxxxx\n";
+  text += value_lines("V", 15) + value_lines("W", 30);
+  ASSERT_EQ(range_starts(testing::MemoryFile(text), text.size(), 2),
+            (std::vector<std::uint64_t>{0, 360}));
+
+  CountRequest request;
+  request.values = ValueRequest{"ID=", 4};
+  CountResults results;
+  count_in_ranges(testing::MemoryFile(text), request, results, 2, 64);
+
+  std::vector<std::string> expected;
+  for (int i = 0; i < 15; ++i) expected.push_back(numbered("V", 100 + i));
+  for (int i = 0; i < 15; ++i) expected.push_back(numbered("W", 100 + i));
   EXPECT_EQ(listed_values(results), expected);
 }
 

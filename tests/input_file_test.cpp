@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "count/byte_source.h"
 #include "count/count_file.h"
 #include "count/range_counter.h"
+#include "support/memory_source.h"
 #include "support/temp_dir.h"
 
 namespace quillstone {
@@ -41,26 +41,23 @@ TEST(InputFile, RangesOverARealFileCountAsOnePass) {
   testing::ScopedWorkDir work;
   const std::string text = sample_log();
   work.write_file("big.log", text);
-  RunSettings settings;
-  settings.patterns.strings = {"ERROR", "ID=A", "\n"};
-  settings.longest_run_wanted = true;
-  settings.values_wanted = true;
-  settings.marker_given = true;
-  settings.marker = "ID=";
-  settings.value_length = 3;
+  CountRequest request;
+  request.patterns.strings = {"ERROR", "ID=A", "\n"};
+  request.longest_run = true;
+  request.values = ValueRequest{"ID=", 3};
 
-  CountResults one_pass = CountResults::for_run(settings);
-  MemorySource memory(text);
-  count_stream(memory, settings, one_pass);
+  CountResults one_pass;
+  testing::MemorySource memory(text);
+  count_stream(memory, request, one_pass);
 
   const InputFile file = InputFile::open("big.log");
   ASSERT_TRUE(file.is_open());
-  CountResults in_ranges = CountResults::for_run(settings);
-  count_in_ranges(file, settings, in_ranges, 6, 4096);
+  CountResults in_ranges;
+  count_in_ranges(file, request, in_ranges, 6, 4096);
 
   EXPECT_EQ(in_ranges.occurrences, one_pass.occurrences);
   EXPECT_EQ(in_ranges.max_run, one_pass.max_run);
-  EXPECT_EQ(in_ranges.value_count, one_pass.value_count);
+  EXPECT_EQ(in_ranges.value_count(), one_pass.value_count());
   for (int slot = 0; slot < ValueTable::kSlots; ++slot) {
     EXPECT_EQ(in_ranges.values.shown(slot), one_pass.values.shown(slot)) << "slot " << slot;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace quillstone {
@@ -32,7 +33,6 @@ TEST(ParseArguments, ClassifiesByTheFirstTwoBytes) {
   ASSERT_EQ(parse_arguments(arguments, settings), ArgumentError::None);
   EXPECT_EQ(settings.row_mode, RowMode::Header);
   EXPECT_TRUE(settings.longest_run_wanted);
-  EXPECT_TRUE(settings.values_wanted);
   EXPECT_EQ(settings.value_length, 4);
   EXPECT_EQ(settings.marker, "ID =");
   EXPECT_EQ(settings.patterns.strings,
@@ -58,7 +58,11 @@ TEST(ParseArguments, StopsAtTheFirstError) {
 
 TEST(ParseArguments, TakesTwentyComparisonStringsAndRefusesTheTwentyFirst) {
   std::vector<std::string> strings;
-  for (int i = 0; i < 21; ++i) strings.push_back("s" + std::to_string(i));
+  for (int i = 0; i < 21; ++i) {
+    std::string string = "s";
+    string += std::to_string(i);
+    strings.push_back(string);
+  }
   const std::vector<std::string_view> twenty(strings.begin(), strings.begin() + 20);
   const std::vector<std::string_view> twenty_one(strings.begin(), strings.end());
   RunSettings settings;
@@ -75,6 +79,44 @@ TEST(ParseArguments, KeepsLongStringsWhole) {
   ASSERT_EQ(parse_arguments(arguments, settings), ArgumentError::None);
   EXPECT_EQ(settings.patterns.first(), long_string);
   EXPECT_EQ(settings.marker, std::string(300, 'm'));
+}
+
+}  // namespace
+}  // namespace quillstone
+
+namespace quillstone {
+namespace {
+
+// -p asks for values only with a marker to look for and a length that fits a slot.
+TEST(CountRequest, CollectsValuesOnlyWithAUsableMarkerAndLength) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    bool usable;
+    std::optional<ValueRequest> values;
+  };
+  const Case cases[] = {
+      {{"A"}, true, std::nullopt},
+      {{"-lID="}, true, std::nullopt},
+      {{"-lID=", "-p4"}, true, ValueRequest{"ID=", 4}},
+      {{"-p16", "-lID="}, true, ValueRequest{"ID=", 16}},
+      {{"-p4"}, false, std::nullopt},
+      {{"-l", "-p4"}, false, std::nullopt},
+      {{"-lID=", "-p"}, false, std::nullopt},
+      {{"-lID=", "-p17"}, false, std::nullopt},
+      {{"-lID=", "-p-1"}, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    RunSettings settings;
+    ASSERT_EQ(parse_arguments(c.arguments, settings), ArgumentError::None);
+    const std::optional<CountRequest> request = count_request(settings);
+    ASSERT_EQ(request.has_value(), c.usable) << c.arguments.back();
+    if (!request) continue;
+    ASSERT_EQ(request->values.has_value(), c.values.has_value()) << c.arguments.back();
+    if (c.values) {
+      EXPECT_EQ(request->values->marker, c.values->marker);
+      EXPECT_EQ(request->values->length, c.values->length);
+    }
+  }
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "report/shift_jis_texts.h"
+#include "cli/shift_jis_texts.h"
 #include "support/run_capture.h"
 #include "support/temp_dir.h"
 
@@ -82,7 +82,11 @@ TEST_P(Run, WritesExactBytes) {
 
 std::vector<std::string> twenty_one_strings() {
   std::vector<std::string> arguments = {"-fapp.log"};
-  for (int i = 0; i < 21; ++i) arguments.push_back("s" + std::to_string(i));
+  for (int i = 0; i < 21; ++i) {
+    std::string string = "s";
+    string += std::to_string(i);
+    arguments.push_back(string);
+  }
   return arguments;
 }
 

@@ -1,7 +1,7 @@
 // The fixed Japanese texts are stored as byte escapes. Here their readable form (UTF-8)
 // is converted to code page 932 with the system's iconv and compared, so that a single
 // wrong byte in the escapes shows up.
-#include "report/shift_jis_texts.h"
+#include "cli/shift_jis_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "cli/messages.h"
 
 #include "cli/build_date.h"
-#include "report/shift_jis_texts.h"
+#include "cli/shift_jis_texts.h"
 
 namespace quillstone {
 

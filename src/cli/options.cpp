@@ -40,10 +40,8 @@ ArgumentError apply_argument(std::string_view argument, RunSettings& settings) {
   } else if (prefix == "-c") {
     settings.longest_run_wanted = true;
   } else if (prefix == "-p") {
-    settings.values_wanted = true;
     settings.value_length = leading_number(value);
   } else if (prefix == "-l") {
-    settings.marker_given = true;
     settings.marker = decode_escapes(value);
   } else {
     return add_pattern(argument, settings);

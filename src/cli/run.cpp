@@ -2,21 +2,15 @@
 
 #include "cli/messages.h"
 #include "cli/options.h"
+#include "cli/rows.h"
 #include "cli/run_settings.h"
 #include "count/count_file.h"
 #include "count/count_results.h"
 #include "report/cells.h"
-#include "report/rows.h"
 #include "report/text_stream.h"
 
 namespace quillstone {
 namespace {
-
-/// -p needs a marker to look for and a length that fits a value slot.
-bool value_options_usable(const RunSettings& settings) {
-  return settings.marker_given && !settings.marker.empty() && settings.value_length >= 1 &&
-         settings.value_length <= ValueTable::kMaxValueLength;
-}
 
 /// Everything between the banner and the final line end.
 void write_outcome(std::span<const std::string_view> arguments, TextStream& out, TextStream& err) {
@@ -27,17 +21,19 @@ void write_outcome(std::span<const std::string_view> arguments, TextStream& out,
       error != ArgumentError::None) {
     return write_argument_error(err, error);
   }
-  if (settings.values_wanted && !value_options_usable(settings)) return write_usage(err);
+  const std::optional<CountRequest> request = count_request(settings);
+  if (!request) return write_usage(err);
 
-  CountResults results = CountResults::for_run(settings);
   switch (settings.row_mode) {
     case RowMode::Header:
-      return write_header_row(out, settings, results);
-    case RowMode::Data:
+      return write_header_row(out, *request);
+    case RowMode::Data: {
       write_text_cell(out, settings.input_path);
       if (settings.operand_count <= 1) return write_usage(err);
-      count_file(settings, results);
-      return write_data_row(out, settings, results);
+      CountResults results;
+      count_file(settings.input, *request, results);
+      return write_data_row(out, *request, results);
+    }
     case RowMode::Unset:
       // No file to count: with or without comparison strings, say how to call it.
       return write_usage(err);

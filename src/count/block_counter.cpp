@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "count/count_file.h"
+#include "count/record.h"
+#include "count/record_counter.h"
 #include "count/value_collector.h"
 
 namespace quillstone {
@@ -15,7 +16,6 @@ constexpr std::size_t kSampleSize = 64 * 1024;
 constexpr std::size_t kTileSize = 16 * 1024;
 /// Bytes the buffer has past the end of any block; the scans may load (never count) them.
 constexpr std::size_t kReadSlack = 2 * kPage;
-constexpr char kEndOfFileMark = 0x1A;
 
 bool holds_line_end_byte(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
@@ -35,9 +35,9 @@ const char* find_last_byte(const char* text, std::size_t size, char byte) {
 
 }  // namespace
 
-BlockCounter::BlockCounter(const RunSettings& settings, CountResults& results,
+BlockCounter::BlockCounter(const CountRequest& request, CountResults& results,
                            std::size_t block_size, const SearchKernel& kernel)
-    : settings_(settings),
+    : request_(request),
       results_(results),
       kernel_(kernel),
       block_size_(std::max<std::size_t>(block_size, 1)),
@@ -54,24 +54,27 @@ BlockCounter::BlockCounter(const RunSettings& settings, CountResults& results,
 }
 
 bool BlockCounter::raw_search_allowed() const {
-  for (const std::string& pattern : settings_.patterns.strings) {
+  for (const std::string& pattern : request_.patterns.strings) {
     if (holds_line_end_byte(pattern)) return false;
   }
-  if (results_.value_count != kCounterOff && holds_line_end_byte(settings_.marker)) return false;
+  if (request_.values && holds_line_end_byte(request_.values->marker)) return false;
   // The run of an empty string 1 grows on every record; the exact path counts those.
-  return results_.max_run == kCounterOff || !settings_.patterns.first().empty();
+  return !request_.longest_run || !request_.patterns.first().empty();
 }
 
 void BlockCounter::prepare_needles(std::string_view sample) {
   needles_.clear();
-  for (const std::string& pattern : settings_.patterns.strings) {
+  for (const std::string& pattern : request_.patterns.strings) {
     needles_.push_back(prepare_needle(pattern, sample));
   }
-  marker_ = prepare_needle(settings_.marker, sample);
+  if (request_.values) marker_ = prepare_needle(request_.values->marker, sample);
 }
 
 void BlockCounter::count(ByteSource& source) {
   results_.current_run = 0;
+  // The carried tail: the last `carried` bytes of the block before, moved to just before
+  // the read area. They are the start of a line that has no LF yet, always one record
+  // long at most, and they begin the next block.
   std::size_t carried = 0;
   bool needles_ready = false;
   for (;;) {
@@ -118,14 +121,14 @@ BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t s
     // The rest is the start of a line without its LF.
     const std::size_t tail_size = size - at;
     if (last) {
-      if (tail_size < kMaxRecordLength) {
+      if (fits_one_record(tail_size)) {
         count_lines(text + at, tail_size);
       } else {
         count_exactly(std::string_view(text + at, tail_size));
       }
       return {true, 0};
     }
-    if (tail_size < kMaxRecordLength) return {false, tail_size};
+    if (fits_one_record(tail_size)) return {false, tail_size};
     count_exactly(std::string_view(text + at, tail_size));  // only the exact path can cut it
     break;
   }
@@ -134,10 +137,10 @@ BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t s
 
 void BlockCounter::count_lines(const char* text, std::size_t size) {
   if (size == 0) return;
-  const auto& strings = settings_.patterns.strings;
-  const bool runs_wanted = results_.max_run != kCounterOff;
-  // Once every slot is taken, no later value can change the table or the count.
-  const bool values_wanted = results_.value_count != kCounterOff && !results_.values.full();
+  const auto& strings = request_.patterns.strings;
+  const bool runs_wanted = request_.longest_run;
+  // Once every slot is taken, no later value can change the table.
+  const bool values_wanted = request_.values && !results_.values.full();
   std::size_t run_matches = 0;
   std::size_t marker_matches = 0;
   // Every string is searched over one tile before the next tile: a tile stays in the L1
@@ -188,8 +191,7 @@ void BlockCounter::update_runs(const char* text, std::size_t size, std::size_t m
     const std::size_t line_start =
         lf_before ? static_cast<std::size_t>(lf_before - text) + 1 : unseen;
     if (line_start != unseen) results_.end_run();  // lines without string 1 came between
-    ++results_.current_run;
-    results_.max_run = std::max(results_.max_run, results_.current_run);
+    results_.extend_run();
     const char* lf_after = find_byte(text + at, size - at, '\n');
     unseen = lf_after ? static_cast<std::size_t>(lf_after - text) + 1 : size;
   }
@@ -197,20 +199,20 @@ void BlockCounter::update_runs(const char* text, std::size_t size, std::size_t m
 }
 
 void BlockCounter::collect_block_values(const char* text, std::size_t size, std::size_t matches) {
-  const auto length = static_cast<std::size_t>(settings_.value_length);
+  const ValueRequest& values = *request_.values;
+  const char* const end = text + size;
   for (std::size_t i = 0; i < matches; ++i) {
     // The value's bytes as the translation would give them: a CR before an LF drops out,
     // the record ends after its LF, and zeros fill what lies beyond.
     ValueCandidate candidate{};
     std::size_t filled = 0;
-    for (std::size_t j = marker_positions_[i] + settings_.marker.size();
-         filled < length && j < size; ++j) {
-      const char byte = text[j];
-      if (byte == '\r' && j + 1 < size && text[j + 1] == '\n') continue;
-      candidate[filled++] = byte;
-      if (byte == '\n') break;
+    for (const char* at = text + marker_positions_[i] + values.marker.size();
+         filled < values.length && at < end; ++at) {
+      if (drops_out(at, end)) continue;
+      candidate[filled++] = *at;
+      if (*at == '\n') break;
     }
-    enter_value(candidate, length, results_);
+    enter_value(candidate, values.length, results_.values);
   }
 }
 
@@ -223,11 +225,11 @@ bool BlockCounter::count_exactly_until_mark(std::string_view raw) {
 
 void BlockCounter::count_exactly(std::string_view raw) {
   assembler_.feed(raw,
-                  [this](std::string_view record) { count_record(record, settings_, results_); });
+                  [this](std::string_view record) { count_record(record, request_, results_); });
 }
 
 void BlockCounter::finish_exactly() {
-  assembler_.finish([this](std::string_view record) { count_record(record, settings_, results_); });
+  assembler_.finish([this](std::string_view record) { count_record(record, request_, results_); });
 }
 
 }  // namespace quillstone

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/run_settings.h"
 #include "count/byte_source.h"
+#include "count/count_request.h"
 #include "count/count_results.h"
 #include "count/record_assembler.h"
 #include "count/search_kernel.h"
@@ -29,9 +29,12 @@ inline constexpr std::size_t kDefaultBlockSize = 256 * 1024;
 /// the 0x1A end mark, strings with line-end bytes) goes through the RecordAssembler and
 /// count_record, the exact record-by-record path. Blocks are cut after an LF, so the two
 /// paths always meet at a record start.
+///
+/// State that crosses a block edge: the carried tail (see `count`) and the assembler's
+/// record in progress. At most one of the two is non-empty at a time.
 class BlockCounter {
  public:
-  BlockCounter(const RunSettings& settings, CountResults& results,
+  BlockCounter(const CountRequest& request, CountResults& results,
                std::size_t block_size = kDefaultBlockSize,
                const SearchKernel& kernel = best_kernel());
 
@@ -42,7 +45,7 @@ class BlockCounter {
   bool met_end_mark() const { return met_end_mark_; }
 
  private:
-  /// Whether the settings let blocks skip the translation.
+  /// Whether the request lets blocks skip the translation.
   bool raw_search_allowed() const;
   void prepare_needles(std::string_view sample);
 
@@ -73,7 +76,7 @@ class BlockCounter {
   void count_exactly(std::string_view raw);
   void finish_exactly();
 
-  const RunSettings& settings_;
+  const CountRequest& request_;
   CountResults& results_;
   const SearchKernel& kernel_;
   const std::size_t block_size_;
@@ -86,6 +89,8 @@ class BlockCounter {
   std::unique_ptr<std::uint32_t[]> marker_positions_;  ///< matches of the marker in the lines
   std::vector<NeedleSearch> needles_;  ///< one per comparison string; empty ones unused
   NeedleSearch marker_;
+  /// Non-empty only when the exact path stopped inside a record; the next block then
+  /// begins inside that record and finishes it there.
   RecordAssembler assembler_;
   bool met_end_mark_ = false;
 };

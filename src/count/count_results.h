@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "cli/run_settings.h"
+#include "count/count_request.h"
 
 namespace quillstone {
 
@@ -12,39 +12,45 @@ namespace quillstone {
 ///
 /// A slot holds up to kMaxValueLength value bytes and a terminating zero; it is free
 /// while its first byte is 0, and slots are taken in order, so the first free slot ends
-/// the list. Values whose first byte is 0 are never stored, which keeps that rule exact.
-/// A run lists kSlots values; a range of a file counted on its own thread keeps up to
-/// kRangeSlots, enough for the joined list to come out as a single pass would make it.
+/// the list. Values whose first byte is 0 are never stored, which keeps that rule exact,
+/// and a value is counted exactly when it is stored, so the slots in use are the count.
 struct ValueTable {
   static constexpr int kSlots = 30;
-  static constexpr int kRangeSlots = 2 * kSlots;
   static constexpr int kMaxValueLength = 16;
 
-  std::array<std::array<char, kMaxValueLength + 1>, kRangeSlots> slots{};
-  int capacity = kSlots;
+  std::array<std::array<char, kMaxValueLength + 1>, kSlots> slots{};
 
   bool in_use(int slot) const { return slots[slot][0] != 0; }
-  bool full() const { return in_use(capacity - 1); }
+  bool full() const { return in_use(kSlots - 1); }
   int used_slots() const;
-  /// The slot's bytes up to its first zero byte, as the row shows them.
+  /// The slot's bytes up to its first zero byte.
   std::string_view shown(int slot) const;
 };
 
-/// Counter state meaning "its option was not given, write no cell for it".
-inline constexpr std::int64_t kCounterOff = -1;
-
-/// The counters of one run. Counters are 64-bit so that a total past 2^31 stays true.
+/// The counters of one count. Counters are 64-bit so that a total past 2^31 stays true.
+///
+/// The runs of string 1 cross range edges: a file counted in ranges on several threads
+/// joins each range's runs to the next through `current_run` (the run at its end) and
+/// `leading_run`/`run_broken` (the run at its start), which together give the runs a
+/// single pass would see.
 struct CountResults {
   std::array<std::int64_t, kMaxPatterns> occurrences{};
-  std::int64_t current_run = 0;            ///< records in a row, up to the latest, holding string 1
-  std::int64_t max_run = kCounterOff;      ///< longest such run; kCounterOff without -c
-  std::int64_t value_count = kCounterOff;  ///< distinct values; kCounterOff without -p
+  std::int64_t current_run = 0;  ///< records in a row, up to the latest, holding string 1
+  std::int64_t max_run = 0;      ///< longest such run, kept when the request asks for it
   ValueTable values;
   /// Records at the start holding string 1, up to the first that does not; while
-  /// `run_broken` is false every record so far has held it. With these, ranges of one
-  /// file counted apart join into the runs that a single pass would see.
+  /// `run_broken` is false every record so far has held it.
   std::int64_t leading_run = 0;
   bool run_broken = false;
+
+  /// Distinct values listed.
+  int value_count() const { return values.used_slots(); }
+
+  /// A record with string 1: the current run grows.
+  void extend_run() {
+    ++current_run;
+    if (max_run < current_run) max_run = current_run;
+  }
 
   /// A record without string 1: the current run ends.
   void end_run() {
@@ -54,9 +60,6 @@ struct CountResults {
     }
     current_run = 0;
   }
-
-  /// Counters at the start of a run with these settings.
-  static CountResults for_run(const RunSettings& settings);
 };
 
 }  // namespace quillstone

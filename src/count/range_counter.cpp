@@ -55,10 +55,10 @@ struct RangeCount {
 };
 
 void count_range(const RandomAccessSource& source, std::uint64_t begin, std::uint64_t end,
-                 const RunSettings& settings, std::size_t block_size, const SearchKernel& kernel,
+                 const CountRequest& request, std::size_t block_size, const SearchKernel& kernel,
                  RangeCount& count) {
   RangeSource range(source, begin, end);
-  BlockCounter counter(settings, count.results, block_size, kernel);
+  BlockCounter counter(request, count.results, block_size, kernel);
   counter.count(range);
   count.met_end_mark = counter.met_end_mark();
 }
@@ -77,11 +77,11 @@ std::vector<std::uint64_t> range_starts(const RandomAccessSource& source, std::u
   return starts;
 }
 
-void join_range(CountResults& total, const CountResults& range, const RunSettings& settings) {
-  for (int k = 0; k < settings.patterns.pattern_count(); ++k) {
+void join_range(CountResults& total, const CountResults& range, const CountRequest& request) {
+  for (int k = 0; k < request.patterns.pattern_count(); ++k) {
     total.occurrences[k] += range.occurrences[k];
   }
-  if (total.max_run != kCounterOff) {
+  if (request.longest_run) {
     if (!range.run_broken) {
       total.current_run += range.current_run;  // every record of the range held string 1
     } else {
@@ -90,45 +90,43 @@ void join_range(CountResults& total, const CountResults& range, const RunSetting
     }
     total.max_run = std::max({total.max_run, range.max_run, total.current_run});
   }
-  if (total.value_count != kCounterOff) {
-    const auto length = static_cast<std::size_t>(settings.value_length);
+  if (request.values) {
+    // A range lists its first 30 distinct values. At most as many of them as the total
+    // lists already are known there, so the rest are enough to fill the total's free
+    // slots, in file order, as one pass would.
+    const std::size_t length = request.values->length;
     for (int slot = 0; slot < range.values.used_slots() && !total.values.full(); ++slot) {
       ValueCandidate candidate{};
       std::memcpy(candidate.data(), range.values.slots[slot].data(), length);
-      enter_value(candidate, length, total);
+      enter_value(candidate, length, total.values);
     }
   }
 }
 
-void count_in_ranges(const RandomAccessSource& source, const RunSettings& settings,
+void count_in_ranges(const RandomAccessSource& source, const CountRequest& request,
                      CountResults& results, std::size_t range_count, std::size_t block_size,
                      const SearchKernel& kernel) {
   const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(source.size(), 0));
   const std::vector<std::uint64_t> starts = range_starts(source, size, range_count);
   std::vector<RangeCount> counts(starts.size());
-  for (RangeCount& count : counts) {
-    count.results = CountResults::for_run(settings);
-    // A range keeps twice a run's values: at most half of them can be listed already.
-    count.results.values.capacity = ValueTable::kRangeSlots;
-  }
 
   std::vector<std::thread> threads;
   for (std::size_t i = 1; i < starts.size(); ++i) {
     const std::uint64_t end = i + 1 < starts.size() ? starts[i + 1] : size;
     try {
-      threads.emplace_back(count_range, std::cref(source), starts[i], end, std::cref(settings),
+      threads.emplace_back(count_range, std::cref(source), starts[i], end, std::cref(request),
                            block_size, std::cref(kernel), std::ref(counts[i]));
     } catch (const std::system_error&) {
       // No thread to be had: this one counts the range after its own.
-      count_range(source, starts[i], end, settings, block_size, kernel, counts[i]);
+      count_range(source, starts[i], end, request, block_size, kernel, counts[i]);
     }
   }
-  count_range(source, 0, starts.size() > 1 ? starts[1] : size, settings, block_size, kernel,
+  count_range(source, 0, starts.size() > 1 ? starts[1] : size, request, block_size, kernel,
               counts[0]);
   for (std::thread& thread : threads) thread.join();
 
   for (const RangeCount& count : counts) {
-    join_range(results, count.results, settings);
+    join_range(results, count.results, request);
     if (count.met_end_mark) break;
   }
 }

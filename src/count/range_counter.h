@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "cli/run_settings.h"
 #include "count/block_counter.h"
 #include "count/byte_source.h"
+#include "count/count_request.h"
 #include "count/count_results.h"
 #include "count/search_kernel.h"
 
@@ -22,12 +22,12 @@ std::vector<std::uint64_t> range_starts(const RandomAccessSource& source, std::u
 /// Joins the counters of the next range, in file order, into `total`: totals add up, the
 /// run of string 1 carries across the joint, and the range's values are entered after
 /// those already listed.
-void join_range(CountResults& total, const CountResults& range, const RunSettings& settings);
+void join_range(CountResults& total, const CountResults& range, const CountRequest& request);
 
 /// Counts the whole of `source` in `range_count` ranges, each on its own thread, and
 /// joins them. The results are those of one pass, byte for byte: a range that meets the
 /// 0x1A end mark ends the input there, and later ranges are left out.
-void count_in_ranges(const RandomAccessSource& source, const RunSettings& settings,
+void count_in_ranges(const RandomAccessSource& source, const CountRequest& request,
                      CountResults& results, std::size_t range_count,
                      std::size_t block_size = kDefaultBlockSize,
                      const SearchKernel& kernel = best_kernel());

@@ -5,19 +5,14 @@
 #include <cstring>
 #include <string_view>
 
+#include "count/record.h"
+
 namespace quillstone {
 
-/// Longest record: a line longer than this is split into several records.
-inline constexpr std::size_t kMaxRecordLength = 1024;
-
-/// Builds records from raw input handed over piece by piece, applying the text-mode rules
-/// on the way: CR LF reads as LF and a lone CR stays. (A 0x1A byte ends the input; the
-/// caller stops feeding there.)
-///
-/// A record is the next run of translated bytes up to and including the first LF, or the
-/// next kMaxRecordLength bytes if no LF comes sooner, or whatever remains at the end of
-/// input. Records come out exactly as if they had been read one line at a time, however
-/// the input is cut into pieces.
+/// Builds records (see record.h) from raw input handed over piece by piece, applying the
+/// text-mode rules on the way: CR LF reads as LF and a lone CR stays. (A 0x1A byte ends
+/// the input; the caller stops feeding there.) Records come out exactly as if they had
+/// been read one line at a time, however the input is cut into pieces.
 class RecordAssembler {
  public:
   /// Translates `raw` and calls `on_record(std::string_view)` for every record it
@@ -36,15 +31,17 @@ class RecordAssembler {
   template <class OnRecord>
   void append(char byte, OnRecord& on_record) {
     record_[length_++] = byte;
-    if (byte == '\n' || length_ == kMaxRecordLength) {
+    if (record_complete(byte, length_)) {
       on_record(std::string_view(record_.data(), length_));
       length_ = 0;
     }
   }
 
+  // What waits between two pieces. Invariant: `length_` < kMaxRecordLength, the first
+  // `length_` bytes of `record_` are a record begun but not complete, and `cr_pending_`
+  // says that the last raw byte fed was a CR not yet in `record_`.
   std::array<char, kMaxRecordLength> record_{};
   std::size_t length_ = 0;
-  /// A CR that ended the last piece: whether it stays depends on the next byte.
   bool cr_pending_ = false;
 };
 

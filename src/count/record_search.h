@@ -6,17 +6,13 @@
 
 namespace quillstone {
 
-/// `text` up to its first zero byte, as a C string would end there.
-inline std::string_view before_zero_byte(std::string_view text) {
-  const void* zero = std::memchr(text.data(), 0, text.size());
-  return zero ? text.substr(0,
-                            static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()))
-              : text;
-}
-
-/// The part of a record that searches see: everything before its first zero byte.
+/// The part of a record that searches see: everything before its first zero byte, as a
+/// C string would end there.
 inline std::string_view searchable_part(std::string_view record) {
-  return before_zero_byte(record);
+  const void* zero = std::memchr(record.data(), 0, record.size());
+  return zero ? record.substr(
+                    0, static_cast<std::size_t>(static_cast<const char*>(zero) - record.data()))
+              : record;
 }
 
 /// Number of matches of `needle` in `text`, overlapping ones included (aa occurs 3

@@ -14,6 +14,8 @@
 #include <array>
 #include <cstring>
 
+#include "count/record.h"
+
 #if defined(__x86_64__) || defined(_M_X64)
 #define QUILLSTONE_X86_64 1
 #include <immintrin.h>
@@ -22,11 +24,12 @@
 namespace quillstone {
 namespace {
 
-constexpr std::size_t kLongLine = 1024;
 /// How many of a needle's rarest bytes are tried as the first of its filter pair.
 constexpr std::size_t kPairTrials = 4;
 
-bool is_special(unsigned char byte) { return byte == 0x00 || byte == 0x1A; }
+bool is_special(unsigned char byte) {
+  return byte == 0x00 || byte == static_cast<unsigned char>(kEndOfFileMark);
+}
 
 // ---------------------------------------------------------------------------- scalar
 
@@ -62,7 +65,7 @@ BlockShape finish_shape_scalar(const char* text, std::size_t from, std::size_t s
       return shape;
     }
     if (byte == '\n') {
-      if (i - shape.after_last_lf >= kLongLine) {
+      if (!fits_one_record(i - shape.after_last_lf)) {
         shape.long_line_start = shape.after_last_lf;
         return shape;
       }
@@ -164,7 +167,7 @@ BlockShape scan_shape_by_windows(const char* text, std::size_t size, SkipCleanWi
         return shape;
       }
       if (byte != '\n') continue;
-      if (i - shape.after_last_lf >= kLongLine) {
+      if (!fits_one_record(i - shape.after_last_lf)) {
         shape.long_line_start = shape.after_last_lf;
         return shape;
       }

@@ -1,7 +1,6 @@
 #include "count/value_collector.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "count/record_search.h"
@@ -20,27 +19,24 @@ ValueCandidate value_at(std::string_view record, std::size_t offset, std::size_t
 
 }  // namespace
 
-void enter_value(const ValueCandidate& candidate, std::size_t length, CountResults& results) {
+void enter_value(const ValueCandidate& candidate, std::size_t length, ValueTable& table) {
   if (candidate[0] == 0) return;
-  ValueTable& table = results.values;
-  for (int slot = 0; slot < table.capacity; ++slot) {
+  for (int slot = 0; slot < ValueTable::kSlots; ++slot) {
     auto& bytes = table.slots[slot];
     if (!table.in_use(slot)) {
       std::memcpy(bytes.data(), candidate.data(), length);
       bytes[length] = 0;
-      ++results.value_count;
       return;
     }
     if (std::memcmp(bytes.data(), candidate.data(), length) == 0) return;
   }
 }
 
-void collect_values(std::string_view record, const RunSettings& settings, CountResults& results) {
-  const std::string_view marker = settings.marker;
-  const auto length = static_cast<std::size_t>(settings.value_length);
+void collect_values(std::string_view record, const ValueRequest& request, ValueTable& table) {
+  const std::string_view marker = request.marker;
   const std::string_view text = searchable_part(record);
   for (auto at = text.find(marker); at != std::string_view::npos; at = text.find(marker, at + 1)) {
-    enter_value(value_at(record, at + marker.size(), length), length, results);
+    enter_value(value_at(record, at + marker.size(), request.length), request.length, table);
   }
 }
 

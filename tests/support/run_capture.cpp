@@ -4,8 +4,8 @@
 
 #include "cli/build_date.h"
 #include "cli/run.h"
+#include "cli/shift_jis_texts.h"
 #include "report/byte_sink.h"
-#include "report/shift_jis_texts.h"
 
 namespace quillstone::testing {
 
