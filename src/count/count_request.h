@@ -28,7 +28,7 @@ struct ValueRequest {
 /// Everything a count needs to know, and nothing of how it was asked for.
 struct CountRequest {
   PatternList patterns;
-  bool longest_run = false;           ///< follow the runs of records holding string 1
+  bool longest_run = false;            ///< follow the runs of records holding string 1
   std::optional<ValueRequest> values;  ///< collect the values after a marker
 };
 
