@@ -1,6 +1,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/console.h"
 #include "cli/run.h"
 #include "report/byte_sink.h"
 
@@ -19,5 +20,5 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
   quillstone::DescriptorSink out(1);
   quillstone::DescriptorSink err(2);
-  return quillstone::run(arguments, out, err);
+  return quillstone::run(arguments, out, err, quillstone::is_console(2));
 }

@@ -7,6 +7,7 @@
 #include "count/count_request.h"
 #include "count/count_results.h"
 #include "count/input_file.h"
+#include "count/read_progress.h"
 
 namespace quillstone {
 
@@ -16,7 +17,9 @@ void count_stream(ByteSource& source, const CountRequest& request, CountResults&
                   const SearchKernel& kernel = best_kernel());
 
 /// Reads `input` to its end and updates `results`, a large file in ranges on all usable
-/// CPUs. Without an open input there is nothing to read and the counters stay as they are.
-void count_file(InputFile& input, const CountRequest& request, CountResults& results);
+/// CPUs, adding the bytes read to `progress` when given. Without an open input there is
+/// nothing to read and the counters stay as they are.
+void count_file(InputFile& input, const CountRequest& request, CountResults& results,
+                ReadProgress* progress = nullptr);
 
 }  // namespace quillstone

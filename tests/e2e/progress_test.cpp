@@ -1,0 +1,157 @@
+// The progress line against the real executable: shown on a terminal during a count that
+// lasts over a second, and erased so that the terminal ends as it would without it; never
+// written when standard error is redirected.
+//   progress_test QUILLSTONE
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/progress_line.h"
+#include "support/run_capture.h"
+
+extern char** environ;
+
+namespace {
+
+std::string g_quillstone;
+
+struct Launched {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+/// Reads `fd` to its end; a terminal's master side ends with EIO once the child is gone.
+std::string read_all(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return bytes;
+    }
+  }
+}
+
+/// Runs quillstone over a log that arrives on its standard input in two parts, 1.5 s
+/// apart, with standard error on a terminal or on a pipe.
+Launched launch_slow_count(bool err_on_terminal) {
+  int input[2];
+  int output[2];
+  int error[2] = {-1, -1};
+  Launched launched;
+  if (pipe(input) != 0 || pipe(output) != 0) return launched;
+  if (err_on_terminal) {
+    error[0] = posix_openpt(O_RDWR | O_NOCTTY);
+    if (error[0] < 0 || grantpt(error[0]) != 0 || unlockpt(error[0]) != 0) return launched;
+    error[1] = open(ptsname(error[0]), O_RDWR | O_NOCTTY);
+    termios raw{};
+    tcgetattr(error[1], &raw);
+    cfmakeraw(&raw);  // the bytes as the program writes them, no CR added
+    tcsetattr(error[1], TCSANOW, &raw);
+  } else if (pipe(error) != 0) {
+    return launched;
+  }
+
+  std::vector<std::string> words = {g_quillstone, "-f/dev/stdin", "ERROR"};
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, error[1], 2);
+  for (int fd : {input[0], input[1], output[0], output[1], error[0], error[1]}) {
+    posix_spawn_file_actions_addclose(&actions, fd);
+  }
+  pid_t child = -1;
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  for (int fd : {input[0], output[1], error[1]}) close(fd);
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot launch " << g_quillstone;
+    return launched;
+  }
+
+  std::thread feeder([fd = input[1]] {
+    const std::string part = "ERROR one\nnothing\n";
+    (void)!write(fd, part.data(), part.size());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    (void)!write(fd, part.data(), part.size());
+    close(fd);
+  });
+  std::thread err_reader([&] { launched.err = read_all(error[0]); });
+  launched.out = read_all(output[0]);
+  feeder.join();
+  int wait_status = 0;
+  waitpid(child, &wait_status, 0);
+  err_reader.join();
+  for (int fd : {output[0], error[0]}) close(fd);
+  launched.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  return launched;
+}
+
+const std::string kRow = "=\"/dev/stdin\",2,\r\n";
+
+TEST(ProgressLine, ShowsOnATerminalAndIsErasedBeforeTheRow) {
+  const Launched run = launch_slow_count(true);
+  EXPECT_EQ(run.out, kRow);
+  EXPECT_EQ(run.status, 0);
+  const std::string banner = quillstone::testing::banner_bytes();
+  ASSERT_EQ(run.err.substr(0, banner.size()), banner);
+  // After the banner: the line drawn over itself after CRs, then blanked, and no new line.
+  const std::string drawn = run.err.substr(banner.size());
+  ASSERT_FALSE(drawn.empty()) << "no progress line on the terminal";
+  EXPECT_EQ(drawn.front(), '\r');
+  EXPECT_NE(drawn.find("MiB/s"), std::string::npos) << drawn;
+  EXPECT_EQ(drawn.find('\n'), std::string::npos) << drawn;
+  const std::size_t last_cr = drawn.find_last_of('\r', drawn.size() - 2);
+  ASSERT_EQ(drawn.back(), '\r');
+  const std::string blank = drawn.substr(last_cr + 1, drawn.size() - last_cr - 2);
+  EXPECT_EQ(blank, std::string(blank.size(), ' '));
+  EXPECT_GE(blank.size(), drawn.find('\r', 1) - 1) << "the blank must cover the line";
+}
+
+TEST(ProgressLine, NeverWhenStandardErrorIsRedirected) {
+  const Launched run = launch_slow_count(false);
+  EXPECT_EQ(run.out, kRow);
+  EXPECT_EQ(run.err, quillstone::testing::banner_bytes());
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(ProgressLine, TellsShareSizeAndSpeed) {
+  using quillstone::ProgressLine;
+  constexpr std::int64_t kMiB = 1 << 20;
+  EXPECT_EQ(ProgressLine::text(512 * kMiB, 2048 * kMiB, 2.0), " 25%  512 MiB / 2.0 GiB  256 MiB/s");
+  // A range edge read twice never shows more than the whole file.
+  EXPECT_EQ(ProgressLine::text(2049 * kMiB, 2048 * kMiB, 1.0),
+            "100%  2.0 GiB / 2.0 GiB  2.0 GiB/s");
+  EXPECT_EQ(ProgressLine::text(3 * kMiB, -1, 2.0), "3 MiB  2 MiB/s");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: progress_test QUILLSTONE\n");
+    return 2;
+  }
+  g_quillstone = argv[1];
+  return RUN_ALL_TESTS();
+}
