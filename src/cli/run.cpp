@@ -12,32 +12,51 @@
 namespace quillstone {
 namespace {
 
-/// Everything between the banner and the final line end.
-void write_outcome(std::span<const std::string_view> arguments, TextStream& out, TextStream& err) {
-  if (arguments.empty()) return write_usage(err);
+/// Everything between the banner and the final line end. False when the input could not
+/// be read to its end: the row then holds the file-name cell alone, so that no count
+/// of part of a file can pass for the file's.
+bool write_outcome(std::span<const std::string_view> arguments, TextStream& out, TextStream& err) {
+  if (arguments.empty()) {
+    write_usage(err);
+    return true;
+  }
 
   RunSettings settings;
   if (const ArgumentError error = parse_arguments(arguments, settings);
       error != ArgumentError::None) {
-    return write_argument_error(err, error);
+    write_argument_error(err, error);
+    return true;
   }
   const std::optional<CountRequest> request = count_request(settings);
-  if (!request) return write_usage(err);
+  if (!request) {
+    write_usage(err);
+    return true;
+  }
 
   switch (settings.row_mode) {
     case RowMode::Header:
-      return write_header_row(out, *request);
+      write_header_row(out, *request);
+      return true;
     case RowMode::Data: {
       write_text_cell(out, settings.input_path);
-      if (settings.operand_count <= 1) return write_usage(err);
+      if (settings.operand_count <= 1) {
+        write_usage(err);
+        return true;
+      }
       CountResults results;
-      count_file(settings.input, *request, results);
-      return write_data_row(out, *request, results);
+      if (count_file(settings.input, *request, results) == CountStatus::ReadFailed) {
+        write_read_failure(err);
+        return false;
+      }
+      write_data_row(out, *request, results);
+      return true;
     }
     case RowMode::Unset:
       // No file to count: with or without comparison strings, say how to call it.
-      return write_usage(err);
+      write_usage(err);
+      return true;
   }
+  return true;
 }
 
 }  // namespace
@@ -46,9 +65,13 @@ int run(std::span<const std::string_view> arguments, ByteSink& out, ByteSink& er
   TextStream out_text(out);
   TextStream err_text(err);
   write_banner(err_text);
-  write_outcome(arguments, out_text, err_text);
+  const bool input_read = write_outcome(arguments, out_text, err_text);
   out_text.write("\n");
-  return 0;
+  // The row is known to have arrived only once its last byte has left the buffer.
+  out_text.flush();
+  const bool row_written = out_text.all_written();
+  if (!row_written) write_output_failure(err_text);
+  return input_read && row_written ? 0 : 1;
 }
 
 }  // namespace quillstone

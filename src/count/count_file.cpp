@@ -5,19 +5,18 @@
 
 namespace quillstone {
 
-void count_stream(ByteSource& source, const CountRequest& request, CountResults& results,
-                  std::size_t block_size, const SearchKernel& kernel) {
-  BlockCounter(request, results, block_size, kernel).count(source);
+CountStatus count_stream(ByteSource& source, const CountRequest& request, CountResults& results,
+                         std::size_t block_size, const SearchKernel& kernel) {
+  BlockCounter counter(request, results, block_size, kernel);
+  counter.count(source);
+  return counter.read_failed() ? CountStatus::ReadFailed : CountStatus::Counted;
 }
 
-void count_file(InputFile& input, const CountRequest& request, CountResults& results) {
-  if (!input.is_open()) return;
-  const std::size_t ranges = ranges_for(input.size(), usable_cpu_count());
-  if (ranges > 1) {
-    count_in_ranges(input, request, results, ranges);
-  } else {
-    count_stream(input, request, results);
-  }
+CountStatus count_file(InputFile& input, const CountRequest& request, CountResults& results) {
+  if (!input.is_open()) return CountStatus::Counted;
+  const std::int64_t size = input.size();
+  if (size <= 0) return count_stream(input, request, results);
+  return count_in_ranges(input, request, results, ranges_for(size, usable_cpu_count()));
 }
 
 }  // namespace quillstone
