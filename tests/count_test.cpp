@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -30,7 +33,7 @@ CountRequest request_for(const Options& options) {
 CountResults count_text(const std::string& text, const Options& options) {
   CountResults results;
   testing::MemorySource source(text);
-  count_stream(source, request_for(options), results);
+  EXPECT_EQ(count_stream(source, request_for(options), results), CountStatus::Counted);
   return results;
 }
 
@@ -213,13 +216,113 @@ TEST(ValueCollection, RangesJoinIntoTheFirstThirtyValuesOfTheFile) {
   CountRequest request;
   request.values = ValueRequest{"ID=", 4};
   CountResults results;
-  count_in_ranges(testing::MemoryFile(text), request, results, 2, 64);
+  ASSERT_EQ(count_in_ranges(testing::MemoryFile(text), request, results, 2, 64),
+            CountStatus::Counted);
 
   std::vector<std::string> expected;
   for (int i = 0; i < 15; ++i) expected.push_back(numbered("V", 100 + i));
   for (int i = 0; i < 15; ++i) expected.push_back(numbered("W", 100 + i));
   EXPECT_EQ(listed_values(results), expected);
 }
+
+// Read faults. The input is a log in memory whose reads fail wherever they would take in
+// the byte at `fault_at`, or which claims to be `claimed_size` bytes long while holding
+// fewer: a file cut short while it is counted. Either must end the count as failed, in one
+// pass as in ranges on threads; a fault that no pass reaches must not.
+constexpr std::size_t kNoFault = std::numeric_limits<std::size_t>::max();
+
+class FaultyInput final : public ByteSource, public RandomAccessSource {
+ public:
+  FaultyInput(std::string_view bytes, std::size_t fault_at, std::size_t claimed_size)
+      : bytes_(bytes), fault_at_(fault_at), claimed_size_(claimed_size) {}
+  ReadResult read(char* destination, std::size_t capacity) override {
+    const ReadResult got = read_at(at_, destination, capacity);
+    if (got) at_ += *got;
+    return got;
+  }
+  std::int64_t size() const override { return static_cast<std::int64_t>(claimed_size_); }
+  ReadResult read_at(std::uint64_t offset, char* destination, std::size_t capacity) const override {
+    if (offset >= bytes_.size()) return 0;
+    const std::size_t count = std::min<std::size_t>(capacity, bytes_.size() - offset);
+    if (fault_at_ >= offset && fault_at_ < offset + count) return std::nullopt;
+    std::memcpy(destination, bytes_.data() + offset, count);
+    return count;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t fault_at_;
+  std::size_t claimed_size_;
+  std::size_t at_ = 0;
+};
+
+/// 40,000 bytes of 40-byte lines: four ranges of 10,000 bytes each, on line starts.
+std::string forty_thousand_bytes() {
+  std::string text;
+  for (int i = 0; i < 1000; ++i)
+    text += i % 3 == 0 ? "ERROR ID=A1 xxxxxxxxxxxxxxxxxxxxxxxxxxx\n"
+                       : "INFO  ID=B2 yyyyyyyyyyyyyyyyyyyyyyyyyyy\n";
+  return text;
+}
+
+struct ReadFaultCase {
+  const char* name;
+  std::string text;
+  std::size_t fault_at;
+  std::size_t claimed_extra;  ///< bytes the input claims beyond those it holds
+  std::size_t ranges;         ///< 0: one pass front to back, as a pipe is read
+  CountStatus status;
+};
+
+void PrintTo(const ReadFaultCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadFaults : public ::testing::TestWithParam<ReadFaultCase> {};
+
+TEST_P(ReadFaults, AFailedReadIsNeverTheEndOfTheInput) {
+  const ReadFaultCase& c = GetParam();
+  CountRequest request =
+      request_for({.patterns = {"ERROR", "ID="}, .marker = "ID=", .value_length = 2});
+  FaultyInput input(c.text, c.fault_at, c.text.size() + c.claimed_extra);
+  CountResults results;
+  const CountStatus status = c.ranges == 0
+                                 ? count_stream(input, request, results, 1024)
+                                 : count_in_ranges(input, request, results, c.ranges, 1024);
+  ASSERT_EQ(status, c.status);
+  if (status == CountStatus::Counted) {
+    const CountResults whole =
+        count_text(c.text, {.patterns = {"ERROR", "ID="}, .marker = "ID=", .value_length = 2});
+    EXPECT_EQ(results.occurrences, whole.occurrences);
+    EXPECT_EQ(results.max_run, whole.max_run);
+    EXPECT_EQ(listed_values(results), listed_values(whole));
+  }
+}
+
+const std::string kForty = forty_thousand_bytes();
+const std::string kMarkThenFault = "ERROR ID=A1\n\x1a" + kForty;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadFaults,
+    ::testing::Values(
+        ReadFaultCase{"clean_one_pass", kForty, kNoFault, 0, 0, CountStatus::Counted},
+        ReadFaultCase{"clean_in_ranges", kForty, kNoFault, 0, 4, CountStatus::Counted},
+        ReadFaultCase{"first_byte_one_pass", kForty, 0, 0, 0, CountStatus::ReadFailed},
+        ReadFaultCase{"mid_file_one_pass", kForty, 25000, 0, 0, CountStatus::ReadFailed},
+        ReadFaultCase{"last_byte_one_pass", kForty, 39999, 0, 0, CountStatus::ReadFailed},
+        ReadFaultCase{"first_byte_one_range", kForty, 0, 0, 1, CountStatus::ReadFailed},
+        ReadFaultCase{"first_range_of_four", kForty, 5000, 0, 4, CountStatus::ReadFailed},
+        ReadFaultCase{"middle_range_of_four", kForty, 25000, 0, 4, CountStatus::ReadFailed},
+        ReadFaultCase{"last_byte_of_the_last_range", kForty, 39999, 0, 4, CountStatus::ReadFailed},
+        ReadFaultCase{"cut_short_one_range", kForty, kNoFault, 1, 1, CountStatus::ReadFailed},
+        ReadFaultCase{"cut_short_in_ranges", kForty, kNoFault, 7, 4, CountStatus::ReadFailed},
+        // Claims 60,000 bytes: the last ranges begin where the input has already ended.
+        ReadFaultCase{"cut_short_before_the_last_ranges", kForty, kNoFault, 20000, 4,
+                      CountStatus::ReadFailed},
+        // Nothing after the 0x1A end mark is read by one pass, so nothing there can fail.
+        ReadFaultCase{"fault_after_the_end_mark_one_pass", kMarkThenFault, 30000, 0, 0,
+                      CountStatus::Counted},
+        ReadFaultCase{"fault_after_the_end_mark_in_ranges", kMarkThenFault, 30000, 0, 4,
+                      CountStatus::Counted}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quillstone

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "count/count_file.h"
@@ -30,11 +32,11 @@ TEST(InputFile, ReportsSizeAndReadsAtOffsets) {
   ASSERT_TRUE(file.is_open());
   EXPECT_EQ(file.size(), 10);
   char buffer[8] = {};
-  EXPECT_EQ(file.read_at(3, buffer, 4), 4u);
+  EXPECT_EQ(file.read_at(3, buffer, 4), ReadResult(4));
   EXPECT_EQ(std::string(buffer, 4), "3456");
-  EXPECT_EQ(file.read_at(8, buffer, 8), 2u);
+  EXPECT_EQ(file.read_at(8, buffer, 8), ReadResult(2));
   EXPECT_EQ(std::string(buffer, 2), "89");
-  EXPECT_EQ(file.read_at(10, buffer, 8), 0u);
+  EXPECT_EQ(file.read_at(10, buffer, 8), ReadResult(0));
 }
 
 TEST(InputFile, RangesOverARealFileCountAsOnePass) {
@@ -48,12 +50,12 @@ TEST(InputFile, RangesOverARealFileCountAsOnePass) {
 
   CountResults one_pass;
   testing::MemorySource memory(text);
-  count_stream(memory, request, one_pass);
+  ASSERT_EQ(count_stream(memory, request, one_pass), CountStatus::Counted);
 
   const InputFile file = InputFile::open("big.log");
   ASSERT_TRUE(file.is_open());
   CountResults in_ranges;
-  count_in_ranges(file, request, in_ranges, 6, 4096);
+  ASSERT_EQ(count_in_ranges(file, request, in_ranges, 6, 4096), CountStatus::Counted);
 
   EXPECT_EQ(in_ranges.occurrences, one_pass.occurrences);
   EXPECT_EQ(in_ranges.max_run, one_pass.max_run);
@@ -62,6 +64,78 @@ TEST(InputFile, RangesOverARealFileCountAsOnePass) {
     EXPECT_EQ(in_ranges.values.shown(slot), one_pass.values.shown(slot)) << "slot " << slot;
   }
 }
+
+// A log still being written, or cut short, while it is counted: it was opened at one size
+// and holds another by the time it is read.
+struct ChangedFileCase {
+  const char* name;
+  std::size_t cut;       ///< bytes cut from the end of the log after it was opened
+  std::string appended;  ///< bytes written to the log after it was opened
+  std::size_t ranges;
+  CountStatus status;
+};
+
+void PrintTo(const ChangedFileCase& c, std::ostream* os) { *os << c.name; }
+
+class ChangedFile : public ::testing::TestWithParam<ChangedFileCase> {};
+
+TEST_P(ChangedFile, CountsTheSizeAtOpeningOrFails) {
+  const ChangedFileCase& c = GetParam();
+  testing::ScopedWorkDir work;
+  const std::string text = sample_log();
+  work.write_file("live.log", text);
+  CountRequest request;
+  request.patterns.strings = {"ERROR", "ID="};
+  request.longest_run = true;
+
+  InputFile file = InputFile::open("live.log");
+  ASSERT_TRUE(file.is_open());
+  std::filesystem::resize_file("live.log", text.size() - c.cut);
+  std::ofstream("live.log", std::ios::binary | std::ios::app) << c.appended;
+
+  CountResults results;
+  const CountStatus status = c.ranges == 1
+                                 ? count_file(file, request, results)
+                                 : count_in_ranges(file, request, results, c.ranges, 4096);
+  ASSERT_EQ(status, c.status);
+  if (status == CountStatus::Counted) {
+    CountResults as_opened;
+    testing::MemorySource memory(text);
+    ASSERT_EQ(count_stream(memory, request, as_opened), CountStatus::Counted);
+    EXPECT_EQ(results.occurrences, as_opened.occurrences);
+    EXPECT_EQ(results.max_run, as_opened.max_run);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangedFile,
+    ::testing::Values(
+        ChangedFileCase{"grown_one_thread", 0, "ERROR\nERROR\n", 1, CountStatus::Counted},
+        ChangedFileCase{"grown_in_ranges", 0, "ERROR\nERROR\n", 6, CountStatus::Counted},
+        ChangedFileCase{"cut_short_one_thread", 200000, "", 1, CountStatus::ReadFailed},
+        ChangedFileCase{"cut_short_in_ranges", 200000, "", 6, CountStatus::ReadFailed},
+        ChangedFileCase{"cut_by_a_byte_one_thread", 1, "", 1, CountStatus::ReadFailed},
+        ChangedFileCase{"cut_by_a_byte_in_ranges", 1, "", 6, CountStatus::ReadFailed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#ifdef __linux__
+// A kernel file that reports no size yet has bytes is read to its end; this one fails at
+// once, and that must not look like an empty file.
+TEST(InputFile, KernelFileWithoutSizeIsReadAndItsFaultSeen) {
+  InputFile mem = InputFile::open("/proc/self/mem");
+  ASSERT_TRUE(mem.is_open());
+  CountRequest request;
+  request.patterns.strings = {"x", "y"};
+  CountResults results;
+  EXPECT_EQ(count_file(mem, request, results), CountStatus::ReadFailed);
+
+  InputFile status = InputFile::open("/proc/self/status");
+  ASSERT_TRUE(status.is_open());
+  request.patterns.strings = {"Pid:"};
+  ASSERT_EQ(count_file(status, request, results), CountStatus::Counted);
+  EXPECT_GE(results.occurrences[0], 1);
+}
+#endif
 
 TEST(RangesFor, OneRangeForSmallOrUnknownFilesOrOneCpu) {
   EXPECT_EQ(ranges_for(-1, 8), 1u);

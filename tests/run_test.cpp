@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/shift_jis_texts.h"
+#include "report/byte_sink.h"
 #include "support/run_capture.h"
 #include "support/temp_dir.h"
 
@@ -65,7 +70,7 @@ class Run : public ::testing::TestWithParam<RunCase> {
     work_.write_file("empty.log", "");
     work_.write_file("other.log", "ERROR\nERROR\n");
     work_.write_file("sjis.log", "\x95\x5c\x8e\xa6 \x95\x5c\x8e\xa6\n");  // 表示 表示
-    work_.write_file("lf.log", "x ID=AB\n");
+    work_.write_file("lf.log", std::string("x ID=AB\nx ID=AB\0\nx ID=A\rB\n", 26));
     work_.write_file("many.log", thirty_one_values());
     work_.write_file("quote.log", "say \"hi\", a,b\n");
   }
@@ -176,9 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {"-fapp.log", "-c", ""},
                 "=\"app.log\",3,0,\n",
                 ErrText::Nothing},
-        RunCase{"value_with_line_end",
+        // A value shows up to its first zero byte, CR or LF, so the row stays one line;
+        // the values are still told apart by all their bytes.
+        RunCase{"value_with_line_end_stays_on_the_line",
                 {"-flf.log", "-lID=", "-p3", "x"},
-                "=\"lf.log\",1,1,=\"AB\n\",\n",
+                "=\"lf.log\",3,3,=\"AB\",=\"AB\",=\"A\",\n",
                 ErrText::Nothing},
         RunCase{"thirty_values_at_most",
                 {"-fmany.log", "-lID=", "-p4", "ID"},
@@ -208,6 +215,143 @@ INSTANTIATE_TEST_SUITE_P(
                 {"-h", "-lID=", "-p16"},
                 "=\"Fname\",=\"PnNum\",=\"ID=\",\n",
                 ErrText::Nothing}));
+
+// Faults of the standard streams, and an input that cannot be read. A sink here takes at
+// most `chunk` bytes a call (0: takes nothing) and fails once it holds `fail_after` bytes.
+class ScriptedSink final : public ByteSink {
+ public:
+  static constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();
+  ScriptedSink(std::size_t fail_after, std::size_t chunk)
+      : fail_after_(fail_after), chunk_(chunk) {}
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::optional<std::size_t> write_some(std::string_view bytes) override {
+    if (bytes_.size() >= fail_after_) return std::nullopt;
+    const std::size_t taken = std::min({bytes.size(), chunk_, fail_after_ - bytes_.size()});
+    bytes_.append(bytes.substr(0, taken));
+    return taken;
+  }
+  std::size_t fail_after_;
+  std::size_t chunk_;
+  std::string bytes_;
+};
+
+struct SinkScript {
+  std::size_t fail_after = ScriptedSink::kNever;
+  std::size_t chunk = ScriptedSink::kNever;
+};
+
+struct FaultCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  SinkScript out;
+  SinkScript err;
+  std::string out_bytes;         ///< exactly as written
+  std::string err_after_banner;  ///< exactly as written; not looked at when err fails
+  int status;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class StreamFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(StreamFaults, FaultsGiveTheirMessageAndStatus) {
+  const FaultCase& c = GetParam();
+  testing::ScopedWorkDir work;
+  work.write_file("app.log", kAppLog);
+  const std::vector<std::string_view> views(c.arguments.begin(), c.arguments.end());
+  ScriptedSink out(c.out.fail_after, c.out.chunk);
+  ScriptedSink err(c.err.fail_after, c.err.chunk);
+  EXPECT_EQ(run(views, out, err), c.status);
+  EXPECT_EQ(out.bytes(), c.out_bytes);
+  if (c.err.fail_after == ScriptedSink::kNever && c.err.chunk != 0) {
+    EXPECT_EQ(err.bytes(), banner_bytes() + c.err_after_banner);
+  }
+}
+
+const std::vector<std::string> kDataRun = {"-fapp.log", "-c", "ERROR", "WARN"};
+const std::string kDataRow = as_written("=\"app.log\",2,3,1,\n");
+const std::string kCannotWrite = as_written(std::string(kCannotWriteMessage));
+const std::string kCannotRead = as_written(std::string(kCannotReadMessage));
+
+INSTANTIATE_TEST_SUITE_P(
+    Output, StreamFaults,
+    ::testing::Values(
+        FaultCase{"short_writes_arrive_whole", kDataRun, {.chunk = 3}, {}, kDataRow, "", 0},
+        FaultCase{
+            "byte_by_byte_on_both_streams", kDataRun, {.chunk = 1}, {.chunk = 1}, kDataRow, "", 0},
+        FaultCase{"out_fails_at_once", kDataRun, {.fail_after = 0}, {}, "", kCannotWrite, 1},
+        FaultCase{"out_fills_mid_row",
+                  kDataRun,
+                  {.fail_after = 10},
+                  {},
+                  kDataRow.substr(0, 10),
+                  kCannotWrite,
+                  1},
+        FaultCase{"out_takes_all_but_the_last_lf",
+                  kDataRun,
+                  {.fail_after = kDataRow.size() - 1},
+                  {},
+                  kDataRow.substr(0, kDataRow.size() - 1),
+                  kCannotWrite,
+                  1},
+        FaultCase{"out_takes_nothing", kDataRun, {.chunk = 0}, {}, "", kCannotWrite, 1},
+        FaultCase{"usage_run_whose_line_end_is_lost",
+                  {},
+                  {.fail_after = 0},
+                  {},
+                  "",
+                  usage_bytes() + kCannotWrite,
+                  1},
+        FaultCase{
+            "err_fails_at_once_row_still_whole", kDataRun, {}, {.fail_after = 0}, kDataRow, "", 0},
+        FaultCase{"err_fails_mid_banner", kDataRun, {}, {.fail_after = 5}, kDataRow, "", 0},
+        FaultCase{"err_fails_while_out_fails",
+                  kDataRun,
+                  {.fail_after = 0},
+                  {.fail_after = 0},
+                  "",
+                  "",
+                  1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#ifdef __linux__
+// The kernel fails every read of this file at its start.
+const std::vector<std::string> kUnreadable = {"-f/proc/self/mem", "-c", "ERROR"};
+const std::string kNameCellAlone = as_written("=\"/proc/self/mem\",\n");
+
+INSTANTIATE_TEST_SUITE_P(Input, StreamFaults,
+                         ::testing::Values(FaultCase{"read_failure_leaves_the_name_cell_alone",
+                                                     kUnreadable,
+                                                     {},
+                                                     {},
+                                                     kNameCellAlone,
+                                                     kCannotRead,
+                                                     1},
+                                           FaultCase{"read_failure_with_err_gone",
+                                                     kUnreadable,
+                                                     {},
+                                                     {.fail_after = 0},
+                                                     kNameCellAlone,
+                                                     "",
+                                                     1},
+                                           FaultCase{"read_and_write_failures_both_said",
+                                                     kUnreadable,
+                                                     {.fail_after = 0},
+                                                     {},
+                                                     "",
+                                                     kCannotRead + kCannotWrite,
+                                                     1},
+                                           FaultCase{"header_run_does_not_read_it",
+                                                     {"-f/proc/self/mem", "-h", "ERROR"},
+                                                     {},
+                                                     {},
+                                                     as_written("=\"Fname\",=\"ERROR\",\n"),
+                                                     "",
+                                                     0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 }  // namespace
 }  // namespace quillstone

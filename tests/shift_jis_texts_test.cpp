@@ -19,6 +19,8 @@ std::string to_cp932(const std::string& utf8) {
 TEST(ShiftJisTexts, MessagesMatchTheirReadableForm) {
   EXPECT_EQ(kFileNameErrorMessage, to_cp932("ファイル名の指定エラー\r\n\n"));
   EXPECT_EQ(kCannotOpenMessage, to_cp932("ファイルがオープンできません\r\n\n"));
+  EXPECT_EQ(kCannotReadMessage, to_cp932("ファイルが読み込めません\r\n\n"));
+  EXPECT_EQ(kCannotWriteMessage, to_cp932("出力に書き込めません\r\n\n"));
   EXPECT_EQ(kConsecutiveLinesSuffix, to_cp932("連続行"));
 }
 

@@ -8,6 +8,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <csignal>
 #endif
 
 int main(int argc, char** argv) {
@@ -15,6 +17,10 @@ int main(int argc, char** argv) {
   // The program writes CR LF itself; the C runtime must not translate a second time.
   _setmode(1, _O_BINARY);
   _setmode(2, _O_BINARY);
+#else
+  // A reader that has gone must show as a failed write, reported and in the exit
+  // status, not end the run before it can say so.
+  std::signal(SIGPIPE, SIG_IGN);
 #endif
   std::vector<std::string_view> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);

@@ -19,6 +19,16 @@ void write_usage(TextStream& err) {
   err.flush();
 }
 
+void write_read_failure(TextStream& err) {
+  err.write(kCannotReadMessage);
+  err.flush();
+}
+
+void write_output_failure(TextStream& err) {
+  err.write(kCannotWriteMessage);
+  err.flush();
+}
+
 void write_argument_error(TextStream& err, ArgumentError error) {
   switch (error) {
     case ArgumentError::None:

@@ -12,6 +12,12 @@ void write_banner(TextStream& err);
 /// The eight lines that say how to call the program.
 void write_usage(TextStream& err);
 
+/// The input file could not be read to its end: a fault, or the file was cut short.
+void write_read_failure(TextStream& err);
+
+/// Standard output did not take the whole row and its line end.
+void write_output_failure(TextStream& err);
+
 /// What stopped a run while its arguments were read.
 enum class ArgumentError { None, MissingFileName, CannotOpenFile, TooManyPatterns };
 

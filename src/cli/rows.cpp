@@ -1,11 +1,21 @@
 #include "cli/rows.h"
 
 #include <string>
+#include <string_view>
 
 #include "cli/shift_jis_texts.h"
 #include "report/cells.h"
 
 namespace quillstone {
+namespace {
+
+/// A value up to its first CR or LF. A value may take in its record's line end, and a
+/// row must stay one line, or a sheet reads the rest of it as the next row.
+std::string_view on_one_line(std::string_view value) {
+  return value.substr(0, value.find_first_of("\r\n"));
+}
+
+}  // namespace
 
 void write_header_row(TextStream& out, const CountRequest& request) {
   write_text_cell(out, "Fname");
@@ -27,7 +37,8 @@ void write_data_row(TextStream& out, const CountRequest& request, const CountRes
   if (request.values) {
     const int listed = results.value_count();
     write_number_cell(out, listed);
-    for (int slot = 0; slot < listed; ++slot) write_text_cell(out, results.values.shown(slot));
+    for (int slot = 0; slot < listed; ++slot)
+      write_text_cell(out, on_one_line(results.values.shown(slot)));
   }
 }
 

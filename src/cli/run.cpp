@@ -14,41 +14,61 @@ namespace quillstone {
 namespace {
 
 /// Counts the run's input, showing the progress on the console when there is one.
-void count_input(RunSettings& settings, const CountRequest& request, CountResults& results,
-                 TextStream& err, bool err_is_console) {
+CountStatus count_input(RunSettings& settings, const CountRequest& request, CountResults& results,
+                        TextStream& err, bool err_is_console) {
   if (!err_is_console) return count_file(settings.input, request, results);
   ReadProgress progress{0};
   const ProgressLine line(err, progress, settings.input.size());
-  count_file(settings.input, request, results, &progress);
+  return count_file(settings.input, request, results, &progress);
 }
 
-/// Everything between the banner and the final line end.
-void write_outcome(std::span<const std::string_view> arguments, TextStream& out, TextStream& err,
+/// Everything between the banner and the final line end. False when the input could not
+/// be read to its end: the row then holds the file-name cell alone, so that no count
+/// of part of a file can pass for the file's.
+bool write_outcome(std::span<const std::string_view> arguments, TextStream& out, TextStream& err,
                    bool err_is_console) {
-  if (arguments.empty()) return write_usage(err);
+  if (arguments.empty()) {
+    write_usage(err);
+    return true;
+  }
 
   RunSettings settings;
   if (const ArgumentError error = parse_arguments(arguments, settings);
       error != ArgumentError::None) {
-    return write_argument_error(err, error);
+    write_argument_error(err, error);
+    return true;
   }
   const std::optional<CountRequest> request = count_request(settings);
-  if (!request) return write_usage(err);
+  if (!request) {
+    write_usage(err);
+    return true;
+  }
 
   switch (settings.row_mode) {
     case RowMode::Header:
-      return write_header_row(out, *request);
+      write_header_row(out, *request);
+      return true;
     case RowMode::Data: {
       write_text_cell(out, settings.input_path);
-      if (settings.operand_count <= 1) return write_usage(err);
+      if (settings.operand_count <= 1) {
+        write_usage(err);
+        return true;
+      }
       CountResults results;
-      count_input(settings, *request, results, err, err_is_console);
-      return write_data_row(out, *request, results);
+      if (count_input(settings, *request, results, err, err_is_console) ==
+          CountStatus::ReadFailed) {
+        write_read_failure(err);
+        return false;
+      }
+      write_data_row(out, *request, results);
+      return true;
     }
     case RowMode::Unset:
       // No file to count: with or without comparison strings, say how to call it.
-      return write_usage(err);
+      write_usage(err);
+      return true;
   }
+  return true;
 }
 
 }  // namespace
@@ -58,9 +78,13 @@ int run(std::span<const std::string_view> arguments, ByteSink& out, ByteSink& er
   TextStream out_text(out);
   TextStream err_text(err);
   write_banner(err_text);
-  write_outcome(arguments, out_text, err_text, err_is_console);
+  const bool input_read = write_outcome(arguments, out_text, err_text, err_is_console);
   out_text.write("\n");
-  return 0;
+  // The row is known to have arrived only once its last byte has left the buffer.
+  out_text.flush();
+  const bool row_written = out_text.all_written();
+  if (!row_written) write_output_failure(err_text);
+  return input_read && row_written ? 0 : 1;
 }
 
 }  // namespace quillstone

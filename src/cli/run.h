@@ -11,7 +11,9 @@ namespace quillstone {
 /// usage text, a header row or a data row, and the final line end. Rows go to `out`,
 /// the banner and all messages to `err`, both with the text-mode line ends.
 /// With `err_is_console`, a long count shows its progress on `err` while it lasts.
-/// Returns the exit status, which is 0 on every path: messages are the only report.
+/// Returns the exit status: 0, or 1 when the input could not be read to its end or
+/// standard output did not take the whole row. Standard error is written as well as it
+/// can be; a fault there changes neither the row nor the status.
 int run(std::span<const std::string_view> arguments, ByteSink& out, ByteSink& err,
         bool err_is_console = false);
 

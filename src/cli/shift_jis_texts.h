@@ -21,6 +21,15 @@ inline constexpr std::string_view kCannotOpenMessage =
     "C\x83\x8b\x82\xaa\x83I\x81[\x83v\x83\x93\x82\xc5\x82\xab\x82\xdc\x82\xb9"
     "\x82\xf1\r\n\n";
 
+/// ファイルが読み込めません (the file cannot be read)
+inline constexpr std::string_view kCannotReadMessage =
+    "\x83t\x83@\x83"
+    "C\x83\x8b\x82\xaa\x93\xc7\x82\xdd\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1\r\n\n";
+
+/// 出力に書き込めません (the output cannot be written)
+inline constexpr std::string_view kCannotWriteMessage =
+    "\x8fo\x97\xcd\x82\xc9\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1\r\n\n";
+
 /// 連続行 (consecutive lines), after comparison string 1 in the -c header cell.
 inline constexpr std::string_view kConsecutiveLinesSuffix =
     "\x98"

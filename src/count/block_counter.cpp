@@ -79,7 +79,12 @@ void BlockCounter::count(ByteSource& source) {
   bool needles_ready = false;
   for (;;) {
     char* const text = read_area_ - carried;
-    const std::size_t got = source.read(read_area_, block_size_);
+    const ReadResult read = source.read(read_area_, block_size_);
+    if (!read) {
+      read_failed_ = true;
+      return;
+    }
+    const std::size_t got = *read;
     const std::size_t size = carried + got;
     if (!needles_ready) {
       prepare_needles(std::string_view(text, std::min(size, kSampleSize)));

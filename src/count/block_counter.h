@@ -38,8 +38,11 @@ class BlockCounter {
                std::size_t block_size = kDefaultBlockSize,
                const SearchKernel& kernel = best_kernel());
 
-  /// Reads `source` to its end and updates the results.
+  /// Reads `source` to its end and updates the results; stops at a read that fails.
   void count(ByteSource& source);
+
+  /// Whether counting stopped at a failed read, leaving the results incomplete.
+  bool read_failed() const { return read_failed_; }
 
   /// Whether counting stopped at a 0x1A end mark rather than at the end of the source.
   bool met_end_mark() const { return met_end_mark_; }
@@ -93,6 +96,7 @@ class BlockCounter {
   /// begins inside that record and finishes it there.
   RecordAssembler assembler_;
   bool met_end_mark_ = false;
+  bool read_failed_ = false;
 };
 
 }  // namespace quillstone

@@ -2,15 +2,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 namespace quillstone {
+
+/// What one read gave: the number of bytes read, 0 only at the end of input, or no value
+/// when the read failed. A failure is never passed off as the end of the input.
+using ReadResult = std::optional<std::size_t>;
+
+/// What became of a count: every byte of the input was read, or a read failed and the
+/// counters hold an unknown part of the input.
+enum class CountStatus { Counted, ReadFailed };
 
 /// Untranslated input bytes, read front to back.
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  /// Reads up to `capacity` bytes; returns how many were read, 0 at end of input.
-  virtual std::size_t read(char* destination, std::size_t capacity) = 0;
+  /// Reads up to `capacity` bytes; fewer only at the end of input.
+  virtual ReadResult read(char* destination, std::size_t capacity) = 0;
 };
 
 /// Input whose bytes can be read at any offset, by several threads at once.
@@ -19,9 +29,13 @@ class RandomAccessSource {
   virtual ~RandomAccessSource() = default;
   /// The number of bytes, or -1 when the input is not a plain file of known size.
   virtual std::int64_t size() const = 0;
-  /// Reads up to `capacity` bytes at `offset`; returns how many were read, 0 at the end.
-  virtual std::size_t read_at(std::uint64_t offset, char* destination,
-                              std::size_t capacity) const = 0;
+  /// Reads up to `capacity` bytes at `offset`; fewer only where the input ends.
+  virtual ReadResult read_at(std::uint64_t offset, char* destination,
+                             std::size_t capacity) const = 0;
+  /// A reader of the same bytes for one thread, where the platform would otherwise queue
+  /// the positioned reads of all threads behind one another; null when this source
+  /// serves every thread as well.
+  virtual std::unique_ptr<RandomAccessSource> reader_for_thread() const { return nullptr; }
 };
 
 }  // namespace quillstone

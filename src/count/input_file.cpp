@@ -16,16 +16,22 @@
 namespace quillstone {
 namespace {
 
+// Each read_some* returns the bytes read, 0 at the end of the input, or -1 for a fault;
+// an interrupted call has already been retried.
+
 #ifdef _WIN32
 int open_for_reading(const char* path) { return ::_open(path, _O_RDONLY | _O_BINARY); }
 bool is_directory(int descriptor) {
   struct _stat64 status {};
   return ::_fstat64(descriptor, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFDIR;
 }
+/// Reads of at most 1 GiB keep the unsigned counts of _read and ReadFile far from overflow.
+unsigned request_size(std::size_t capacity) {
+  return capacity > (1u << 30) ? (1u << 30) : static_cast<unsigned>(capacity);
+}
 long read_some(int descriptor, char* destination, std::size_t capacity) {
-  // _read takes an unsigned int count; 1 GiB keeps it far from overflow.
-  const unsigned request = capacity > (1u << 30) ? (1u << 30) : static_cast<unsigned>(capacity);
-  return ::_read(descriptor, destination, request);
+  // _read already gives 0 where a pipe's writer has gone, and -1 for every fault.
+  return ::_read(descriptor, destination, request_size(capacity));
 }
 void close_descriptor(int descriptor) { ::_close(descriptor); }
 std::int64_t regular_file_size(int descriptor) {
@@ -33,16 +39,27 @@ std::int64_t regular_file_size(int descriptor) {
   if (::_fstat64(descriptor, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return -1;
   return status.st_size;
 }
+HANDLE handle_of(int descriptor) { return reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor)); }
 long read_some_at(int descriptor, std::uint64_t offset, char* destination, std::size_t capacity) {
   // ReadFile with an offset leaves the file position alone, so threads do not race on it.
-  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  const DWORD request = capacity > (1u << 30) ? (1u << 30) : static_cast<DWORD>(capacity);
   DWORD got = 0;
-  if (!::ReadFile(handle, destination, request, &got, &at)) return -1;
+  if (!::ReadFile(handle_of(descriptor), destination, request_size(capacity), &got, &at)) {
+    // At or past the end, a positioned read on a synchronous handle fails with this.
+    return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+  }
   return static_cast<long>(got);
+}
+/// A second descriptor on the same open file, not on whatever its path names by now.
+int reopen_descriptor(int descriptor) {
+  const HANDLE handle = ::ReOpenFile(handle_of(descriptor), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+  if (handle == INVALID_HANDLE_VALUE) return -1;
+  const int reopened = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (reopened < 0) ::CloseHandle(handle);
+  return reopened;
 }
 #else
 int open_for_reading(const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC); }
@@ -51,7 +68,10 @@ bool is_directory(int descriptor) {
   return ::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode);
 }
 long read_some(int descriptor, char* destination, std::size_t capacity) {
-  return static_cast<long>(::read(descriptor, destination, capacity));
+  for (;;) {
+    const auto got = ::read(descriptor, destination, capacity);
+    if (got >= 0 || errno != EINTR) return static_cast<long>(got);
+  }
 }
 void close_descriptor(int descriptor) { ::close(descriptor); }
 std::int64_t regular_file_size(int descriptor) {
@@ -60,19 +80,24 @@ std::int64_t regular_file_size(int descriptor) {
   return static_cast<std::int64_t>(status.st_size);
 }
 long read_some_at(int descriptor, std::uint64_t offset, char* destination, std::size_t capacity) {
-  return static_cast<long>(::pread(descriptor, destination, capacity, static_cast<off_t>(offset)));
+  for (;;) {
+    const auto got = ::pread(descriptor, destination, capacity, static_cast<off_t>(offset));
+    if (got >= 0 || errno != EINTR) return static_cast<long>(got);
+  }
 }
 #endif
 
 }  // namespace
 
 InputFile::InputFile(InputFile&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)) {}
+    : descriptor_(std::exchange(other.descriptor_, -1)),
+      size_at_open_(std::exchange(other.size_at_open_, -1)) {}
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
   if (this != &other) {
     close();
     descriptor_ = std::exchange(other.descriptor_, -1);
+    size_at_open_ = std::exchange(other.size_at_open_, -1);
   }
   return *this;
 }
@@ -84,39 +109,49 @@ InputFile InputFile::open(const std::string& path) {
     close_descriptor(descriptor);
     return InputFile();
   }
-  return InputFile(descriptor);
+  return InputFile(descriptor, regular_file_size(descriptor));
 }
 
-std::size_t InputFile::read(char* destination, std::size_t capacity) {
-  if (!is_open()) return 0;
+ReadResult InputFile::read(char* destination, std::size_t capacity) {
+  if (!is_open()) return std::nullopt;
   std::size_t total = 0;
   while (total < capacity) {
     const long got = read_some(descriptor_, destination + total, capacity - total);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
     total += static_cast<std::size_t>(got);
   }
   return total;
 }
 
-std::int64_t InputFile::size() const { return is_open() ? regular_file_size(descriptor_) : -1; }
-
-std::size_t InputFile::read_at(std::uint64_t offset, char* destination,
-                               std::size_t capacity) const {
-  if (!is_open()) return 0;
+ReadResult InputFile::read_at(std::uint64_t offset, char* destination, std::size_t capacity) const {
+  if (!is_open()) return std::nullopt;
   std::size_t total = 0;
   while (total < capacity) {
     const long got =
         read_some_at(descriptor_, offset + total, destination + total, capacity - total);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
     total += static_cast<std::size_t>(got);
   }
   return total;
 }
 
+std::unique_ptr<RandomAccessSource> InputFile::reader_for_thread() const {
+#ifdef _WIN32
+  if (!is_open()) return nullptr;
+  const int reopened = reopen_descriptor(descriptor_);
+  // Without a handle of its own the thread shares this one: slower, the same bytes.
+  if (reopened < 0) return nullptr;
+  return std::unique_ptr<RandomAccessSource>(new InputFile(reopened, size_at_open_));
+#else
+  return nullptr;
+#endif
+}
+
 void InputFile::close() {
   if (descriptor_ >= 0) close_descriptor(std::exchange(descriptor_, -1));
+  size_at_open_ = -1;
 }
 
 }  // namespace quillstone

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "count/byte_source.h"
@@ -9,8 +10,12 @@
 namespace quillstone {
 
 /// The input file, opened for reading in binary mode. The program does its own
-/// text-mode translation (see RecordReader), so no platform translates anything here.
+/// text-mode translation (see RecordAssembler), so no platform translates anything here.
 /// Move-only; the destructor closes the file.
+///
+/// This is the one place that talks to the platform's read calls: short reads are
+/// continued and interrupted calls retried here, and any other fault comes back as a
+/// failed ReadResult, never as the end of the file.
 class InputFile final : public ByteSource, public RandomAccessSource {
  public:
   InputFile() = default;
@@ -27,20 +32,24 @@ class InputFile final : public ByteSource, public RandomAccessSource {
 
   bool is_open() const { return descriptor_ >= 0; }
 
-  /// Reads up to `capacity` bytes; returns how many were read, 0 at end of input or on
-  /// a read error. Short reads and interrupted calls are handled here and nowhere else.
-  std::size_t read(char* destination, std::size_t capacity) override;
+  /// Reads up to `capacity` bytes from the file position.
+  ReadResult read(char* destination, std::size_t capacity) override;
 
-  /// The file's size when it is a regular file, else -1.
-  std::int64_t size() const override;
+  /// The size a regular file had when it was opened, else -1. A file still being
+  /// written is counted up to this size, however many threads count it.
+  std::int64_t size() const override { return size_at_open_; }
   /// Reads at `offset` without moving the file position, safe from several threads.
-  std::size_t read_at(std::uint64_t offset, char* destination, std::size_t capacity) const override;
+  ReadResult read_at(std::uint64_t offset, char* destination, std::size_t capacity) const override;
+  /// On Windows a handle of its own, since one synchronous handle serves its positioned
+  /// reads one at a time; elsewhere null, as positioned reads already run side by side.
+  std::unique_ptr<RandomAccessSource> reader_for_thread() const override;
 
   void close();
 
  private:
-  explicit InputFile(int descriptor) : descriptor_(descriptor) {}
+  InputFile(int descriptor, std::int64_t size) : descriptor_(descriptor), size_at_open_(size) {}
   int descriptor_ = -1;
+  std::int64_t size_at_open_ = -1;
 };
 
 }  // namespace quillstone

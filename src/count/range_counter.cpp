@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -15,17 +16,21 @@ constexpr std::int64_t kThreadedMinimum = 8 << 20;
 /// No range is made smaller than this.
 constexpr std::int64_t kMinimumRange = 2 << 20;
 
-/// One range of a random-access input, read front to back.
+/// One range of a random-access input, read front to back. The input was at least as
+/// long as the range when the count began, so a range that ends early has met a file cut
+/// short while it was counted: that is a failed read, not the end of the input.
 class RangeSource final : public ByteSource {
  public:
   RangeSource(const RandomAccessSource& source, std::uint64_t begin, std::uint64_t end)
       : source_(source), at_(begin), end_(end) {}
-  std::size_t read(char* destination, std::size_t capacity) override {
+  ReadResult read(char* destination, std::size_t capacity) override {
     const std::size_t wanted =
         static_cast<std::size_t>(std::min<std::uint64_t>(capacity, end_ - at_));
-    const std::size_t got = wanted == 0 ? 0 : source_.read_at(at_, destination, wanted);
-    at_ += got;
-    return got;
+    if (wanted == 0) return 0;
+    const ReadResult got = source_.read_at(at_, destination, wanted);
+    if (!got || *got < wanted) return std::nullopt;
+    at_ += wanted;
+    return wanted;
   }
 
  private:
@@ -35,16 +40,18 @@ class RangeSource final : public ByteSource {
 };
 
 /// The offset just past the first LF at or after `from`, or `size` when there is none.
+/// A read that fails here also gives `size`: the range before then takes in these bytes,
+/// and its own reads meet the fault, if it lasts.
 std::uint64_t after_next_lf(const RandomAccessSource& source, std::uint64_t from,
                             std::uint64_t size) {
   char buffer[4096];
   while (from < size) {
-    const std::size_t got = source.read_at(from, buffer, sizeof buffer);
-    if (got == 0) break;
-    if (const void* lf = std::memchr(buffer, '\n', got)) {
+    const ReadResult got = source.read_at(from, buffer, sizeof buffer);
+    if (!got || *got == 0) break;
+    if (const void* lf = std::memchr(buffer, '\n', *got)) {
       return from + static_cast<std::uint64_t>(static_cast<const char*>(lf) - buffer) + 1;
     }
-    from += got;
+    from += *got;
   }
   return size;
 }
@@ -52,15 +59,18 @@ std::uint64_t after_next_lf(const RandomAccessSource& source, std::uint64_t from
 struct RangeCount {
   CountResults results;
   bool met_end_mark = false;
+  bool read_failed = false;
 };
 
 void count_range(const RandomAccessSource& source, std::uint64_t begin, std::uint64_t end,
                  const CountRequest& request, std::size_t block_size, const SearchKernel& kernel,
                  RangeCount& count) {
-  RangeSource range(source, begin, end);
+  const std::unique_ptr<RandomAccessSource> own_reader = source.reader_for_thread();
+  RangeSource range(own_reader ? *own_reader : source, begin, end);
   BlockCounter counter(request, count.results, block_size, kernel);
   counter.count(range);
   count.met_end_mark = counter.met_end_mark();
+  count.read_failed = counter.read_failed();
 }
 
 }  // namespace
@@ -103,9 +113,9 @@ void join_range(CountResults& total, const CountResults& range, const CountReque
   }
 }
 
-void count_in_ranges(const RandomAccessSource& source, const CountRequest& request,
-                     CountResults& results, std::size_t range_count, std::size_t block_size,
-                     const SearchKernel& kernel) {
+CountStatus count_in_ranges(const RandomAccessSource& source, const CountRequest& request,
+                            CountResults& results, std::size_t range_count, std::size_t block_size,
+                            const SearchKernel& kernel) {
   const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(source.size(), 0));
   const std::vector<std::uint64_t> starts = range_starts(source, size, range_count);
   std::vector<RangeCount> counts(starts.size());
@@ -126,9 +136,12 @@ void count_in_ranges(const RandomAccessSource& source, const CountRequest& reque
   for (std::thread& thread : threads) thread.join();
 
   for (const RangeCount& count : counts) {
+    if (count.read_failed) return CountStatus::ReadFailed;
     join_range(results, count.results, request);
+    // Ranges after the end mark hold nothing one pass would read, their faults included.
     if (count.met_end_mark) break;
   }
+  return CountStatus::Counted;
 }
 
 std::size_t ranges_for(std::int64_t size, int cpus) {

@@ -24,13 +24,16 @@ std::vector<std::uint64_t> range_starts(const RandomAccessSource& source, std::u
 /// those already listed.
 void join_range(CountResults& total, const CountResults& range, const CountRequest& request);
 
-/// Counts the whole of `source` in `range_count` ranges, each on its own thread, and
-/// joins them. The results are those of one pass, byte for byte: a range that meets the
-/// 0x1A end mark ends the input there, and later ranges are left out.
-void count_in_ranges(const RandomAccessSource& source, const CountRequest& request,
-                     CountResults& results, std::size_t range_count,
-                     std::size_t block_size = kDefaultBlockSize,
-                     const SearchKernel& kernel = best_kernel());
+/// Counts the first `source.size()` bytes of `source` in `range_count` ranges, each on
+/// its own thread (one range is counted on this thread), and joins them. The results are
+/// those of one pass, byte for byte: a range that meets the 0x1A end mark ends the input
+/// there, and later ranges are left out. A failed read, or a source found shorter than
+/// its size, gives ReadFailed, and the results are then incomplete.
+[[nodiscard]] CountStatus count_in_ranges(const RandomAccessSource& source,
+                                          const CountRequest& request, CountResults& results,
+                                          std::size_t range_count,
+                                          std::size_t block_size = kDefaultBlockSize,
+                                          const SearchKernel& kernel = best_kernel());
 
 /// How many ranges suit a file of `size` bytes (-1 for unknown) on `cpus` CPUs: one per
 /// CPU for a large file, and one, counted in place, for a small one.

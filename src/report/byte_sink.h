@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,28 +11,36 @@ namespace quillstone {
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
-  /// Takes the bytes as they are; a sink that cannot write drops them, because a run
-  /// always finishes with status 0 and has nobody to tell.
-  virtual void write(std::string_view bytes) = 0;
+
+  /// Writes all of `bytes`, going on after a short write; false as soon as the sink
+  /// fails or takes nothing, so that the caller can tell a row that did not arrive.
+  bool write(std::string_view bytes);
+
+ private:
+  /// Writes some of `bytes` and says how many; no value when the sink has failed.
+  virtual std::optional<std::size_t> write_some(std::string_view bytes) = 0;
 };
 
 /// Collects everything written, for in-process runs.
 class StringSink final : public ByteSink {
  public:
-  void write(std::string_view bytes) override { bytes_.append(bytes); }
   const std::string& bytes() const { return bytes_; }
 
  private:
+  std::optional<std::size_t> write_some(std::string_view bytes) override {
+    bytes_.append(bytes);
+    return bytes.size();
+  }
   std::string bytes_;
 };
 
-/// Writes to an open file descriptor (1 or 2), retrying short writes.
+/// Writes to an open file descriptor (1 or 2).
 class DescriptorSink final : public ByteSink {
  public:
   explicit DescriptorSink(int descriptor) : descriptor_(descriptor) {}
-  void write(std::string_view bytes) override;
 
  private:
+  std::optional<std::size_t> write_some(std::string_view bytes) override;
   int descriptor_;
 };
 

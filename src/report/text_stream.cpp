@@ -27,7 +27,7 @@ void TextStream::write_number(std::int64_t value) {
 
 void TextStream::flush() {
   if (pending_.empty()) return;
-  sink_.write(pending_);
+  if (all_written_) all_written_ = sink_.write(pending_);
   pending_.clear();
 }
 

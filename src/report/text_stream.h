@@ -12,7 +12,9 @@ namespace quillstone {
 /// as CR LF, and nothing else is changed. The program applies the rule itself on a
 /// binary stream so that every platform writes the same bytes.
 ///
-/// Output is buffered; `flush` hands it to the sink, and so does the destructor.
+/// Output is buffered; `flush` hands it to the sink, and so does the destructor. Once the
+/// sink has failed, the stream drops what follows: the bytes already lost have broken
+/// what it was writing, and `all_written` tells the caller so.
 class TextStream {
  public:
   explicit TextStream(ByteSink& sink) : sink_(sink) {}
@@ -23,12 +25,15 @@ class TextStream {
   void write(std::string_view text);
   void write_number(std::int64_t value);
   void flush();
+  /// Whether every byte handed over so far, up to the latest flush, reached the sink.
+  bool all_written() const { return all_written_; }
 
  private:
   static constexpr std::size_t kFlushThreshold = 64 * 1024;
 
   ByteSink& sink_;
   std::string pending_;
+  bool all_written_ = true;
 };
 
 }  // namespace quillstone

@@ -12,10 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "cli/shift_jis_texts.h"
 #include "support/iconv_text.h"
 #include "support/run_capture.h"
 
@@ -37,10 +40,11 @@ std::string cp932_to_utf8(const std::string& bytes) {
 }
 
 /// Reads both pipes to their ends together, so neither can fill up and stall the child.
+/// A descriptor of -1 is a stream not read here.
 void drain(int out_fd, int err_fd, Launched& launched) {
   pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   std::string* targets[2] = {&launched.out, &launched.err};
-  int open_count = 2;
+  int open_count = (out_fd >= 0) + (err_fd >= 0);
   char buffer[65536];
   while (open_count > 0) {
     if (poll(fds, 2, -1) < 0) break;
@@ -58,7 +62,16 @@ void drain(int out_fd, int err_fd, Launched& launched) {
   }
 }
 
-Launched launch(const std::vector<std::string>& arguments) {
+/// Where the program's standard streams lead.
+enum class Streams {
+  Pipes,          ///< both are pipes read here to their ends
+  OutToFull,      ///< standard output is /dev/full, which never has room
+  OutClosed,      ///< there is no standard output at all
+  OutReaderGone,  ///< standard output is a pipe that nobody reads any more
+  ErrReaderGone,  ///< standard error is a pipe that nobody reads any more
+};
+
+Launched launch(const std::vector<std::string>& arguments, Streams streams = Streams::Pipes) {
   std::vector<std::string> words = g_launch;
   for (const auto& argument : arguments) {
     words.push_back(g_utf8_arguments ? cp932_to_utf8(argument) : argument);
@@ -71,29 +84,52 @@ Launched launch(const std::vector<std::string>& arguments) {
   int err_pipe[2];
   Launched launched;
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return launched;
+  // A reader that has gone: the only reading end is closed before the child starts.
+  if (streams == Streams::OutReaderGone) close(std::exchange(out_pipe[0], -1));
+  if (streams == Streams::ErrReaderGone) close(std::exchange(err_pipe[0], -1));
+
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+  if (streams == Streams::OutToFull) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+  } else if (streams == Streams::OutClosed) {
+    posix_spawn_file_actions_addclose(&actions, 1);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+  }
   posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
   for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
-    posix_spawn_file_actions_addclose(&actions, fd);
+    if (fd >= 0) posix_spawn_file_actions_addclose(&actions, fd);
   }
+  // The child starts with SIGPIPE as the system sets it, whatever this runner was given,
+  // so that a program that does not guard against it is seen to die of it.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t child = -1;
-  const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(out_pipe[1]);
   close(err_pipe[1]);
   if (spawned != 0) {
-    close(out_pipe[0]);
-    close(err_pipe[0]);
+    if (out_pipe[0] >= 0) close(out_pipe[0]);
+    if (err_pipe[0] >= 0) close(err_pipe[0]);
     ADD_FAILURE() << "cannot launch " << words[0];
     return launched;
   }
   drain(out_pipe[0], err_pipe[0], launched);
   int wait_status = 0;
   waitpid(child, &wait_status, 0);
-  launched.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  // A run killed by a signal shows as minus the signal's number.
+  launched.status = WIFEXITED(wait_status)     ? WEXITSTATUS(wait_status)
+                    : WIFSIGNALED(wait_status) ? -WTERMSIG(wait_status)
+                                               : -1000;
   return launched;
 }
 
@@ -144,7 +180,7 @@ const EndToEndCase kCases[] = {
      ""},
     {"shift_jis",
      {"-fsjis.log", "-c", "-lID=", "-p3", kHyouji + "\\s", kHyou},
-     "=\"sjis.log\",2,3,4,2,=\"" + kHyou + "\r\n\",=\"AB\r\n\",\r\n",
+     "=\"sjis.log\",2,3,4,2,=\"" + kHyou + "\",=\"AB\",\r\n",
      ""},
     {"shift_jis_header",
      {"-h", "-c", kHyouji + "\\s", kHyou},
@@ -167,6 +203,75 @@ TEST_P(EndToEnd, StreamsAndStatusMatchByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Real faults of the streams and of the input. Standard output is looked at only where it
+// is a pipe read here, and standard error only where somebody reads it.
+struct FaultCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  Streams streams;
+  int status;
+  std::string out;               ///< exact bytes
+  std::string err_after_banner;  ///< exact bytes
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kCannotWrite =
+    quillstone::testing::as_written(std::string(quillstone::kCannotWriteMessage));
+const std::string kCannotRead =
+    quillstone::testing::as_written(std::string(quillstone::kCannotReadMessage));
+const std::vector<std::string> kDataRun = {"-fapp.log", "-c", "ERROR", "WARN"};
+const std::string kDataRow = "=\"app.log\",2,3,1,\r\n";
+
+const FaultCase kFaults[] = {
+    {"out_on_dev_full", kDataRun, Streams::OutToFull, 1, "", kCannotWrite},
+    {"usage_run_out_on_dev_full",
+     {},
+     Streams::OutToFull,
+     1,
+     "",
+     quillstone::testing::usage_bytes() + kCannotWrite},
+    {"out_closed", kDataRun, Streams::OutClosed, 1, "", kCannotWrite},
+    {"out_reader_gone", kDataRun, Streams::OutReaderGone, 1, "", kCannotWrite},
+    {"err_reader_gone_row_still_whole", kDataRun, Streams::ErrReaderGone, 0, kDataRow, ""},
+    {"err_reader_gone_in_a_usage_run",
+     {"-fapp.log"},
+     Streams::ErrReaderGone,
+     0,
+     "=\"app.log\",\r\n",
+     ""},
+    // The kernel fails every read of this file at its start.
+    {"unreadable_file",
+     {"-f/proc/self/mem", "ERROR"},
+     Streams::Pipes,
+     1,
+     "=\"/proc/self/mem\",\r\n",
+     kCannotRead},
+    {"unreadable_file_and_err_reader_gone",
+     {"-f/proc/self/mem", "ERROR"},
+     Streams::ErrReaderGone,
+     1,
+     "=\"/proc/self/mem\",\r\n",
+     ""},
+};
+
+class Faults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(Faults, GiveTheirMessageAndStatus) {
+  const FaultCase& c = GetParam();
+  const Launched launched = launch(c.arguments, c.streams);
+  EXPECT_EQ(launched.status, c.status);
+  if (c.streams == Streams::Pipes || c.streams == Streams::ErrReaderGone) {
+    EXPECT_EQ(launched.out, c.out);
+  }
+  if (c.streams != Streams::ErrReaderGone) {
+    EXPECT_EQ(launched.err, quillstone::testing::banner_bytes() + c.err_after_banner);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Faults, ::testing::ValuesIn(kFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

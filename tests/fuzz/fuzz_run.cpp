@@ -67,8 +67,10 @@ void run_program(const PlainOptions& options, const std::string& file) {
   const int status = quillstone::run(views, out, err);
   std::filesystem::remove(path);
   const std::string& row = out.bytes();
-  if (status != 0 || row.size() < 2 || row.compare(row.size() - 2, 2, "\r\n") != 0) {
-    std::fprintf(stderr, "a run did not finish its row\n");
+  // One line, whatever the values took in: the only LF is the one that ends the row.
+  if (status != 0 || row.size() < 2 || row.find('\n') != row.size() - 1 ||
+      row.compare(row.size() - 2, 2, "\r\n") != 0) {
+    std::fprintf(stderr, "a run did not write its row as one whole line\n");
     std::abort();
   }
 }

@@ -15,15 +15,17 @@ PlainCounts engine_count(const std::string& input, const PlainOptions& options, 
     request.values = ValueRequest{options.marker, static_cast<std::size_t>(options.value_length)};
   }
   CountResults results;
+  CountStatus status = CountStatus::Counted;
   if (way.ranges == 1) {
     MemorySource source(input);
-    count_stream(source, request, results, way.block_size, kernel);
+    status = count_stream(source, request, results, way.block_size, kernel);
   } else {
     const MemoryFile file(input);
-    count_in_ranges(file, request, results, way.ranges, way.block_size, kernel);
+    status = count_in_ranges(file, request, results, way.ranges, way.block_size, kernel);
   }
 
   PlainCounts counts;
+  counts.read_failed = status == CountStatus::ReadFailed;
   for (std::size_t k = 0; k < options.patterns.size(); ++k) {
     counts.totals.push_back(results.occurrences[k]);
   }

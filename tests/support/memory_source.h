@@ -14,7 +14,7 @@ namespace quillstone::testing {
 class MemorySource final : public ByteSource {
  public:
   explicit MemorySource(std::string_view bytes) : remaining_(bytes) {}
-  std::size_t read(char* destination, std::size_t capacity) override {
+  ReadResult read(char* destination, std::size_t capacity) override {
     const std::size_t count = capacity < remaining_.size() ? capacity : remaining_.size();
     if (count != 0) std::memcpy(destination, remaining_.data(), count);
     remaining_.remove_prefix(count);
@@ -30,8 +30,7 @@ class MemoryFile final : public RandomAccessSource {
  public:
   explicit MemoryFile(std::string_view bytes) : bytes_(bytes) {}
   std::int64_t size() const override { return static_cast<std::int64_t>(bytes_.size()); }
-  std::size_t read_at(std::uint64_t offset, char* destination,
-                      std::size_t capacity) const override {
+  ReadResult read_at(std::uint64_t offset, char* destination, std::size_t capacity) const override {
     if (offset >= bytes_.size()) return 0;
     const std::size_t count = std::min<std::size_t>(capacity, bytes_.size() - offset);
     std::memcpy(destination, bytes_.data() + offset, count);

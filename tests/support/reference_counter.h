@@ -12,6 +12,7 @@ struct PlainCounts {
   std::int64_t max_run = -1;        ///< -1 without -c
   std::int64_t value_count = -1;    ///< -1 without -p
   std::vector<std::string> values;  ///< each slot's full value bytes
+  bool read_failed = false;         ///< the engine said a read failed; never so in memory
 
   bool operator==(const PlainCounts&) const = default;
 };
