@@ -16,6 +16,8 @@ constexpr std::size_t kSampleSize = 64 * 1024;
 constexpr std::size_t kTileSize = 16 * 1024;
 /// Bytes the buffer has past the end of any block; the scans may load (never count) them.
 constexpr std::size_t kReadSlack = 2 * kPage;
+constexpr std::int32_t kRunList = 0;     // TileOutput list of string 1's matches
+constexpr std::int32_t kMarkerList = 1;  // TileOutput list of the marker's matches
 
 bool holds_line_end_byte(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
@@ -46,7 +48,8 @@ BlockCounter::BlockCounter(const CountRequest& request, CountResults& results,
       // Left uninitialised: entries are written before they are read, and a small file
       // then touches only the few pages it needs.
       run_positions_(std::make_unique_for_overwrite<std::uint32_t[]>(block_size_ + kCarryRoom)),
-      marker_positions_(std::make_unique_for_overwrite<std::uint32_t[]>(block_size_ + kCarryRoom)) {
+      marker_positions_(std::make_unique_for_overwrite<std::uint32_t[]>(block_size_ + kCarryRoom)),
+      one_pass_(kernel.scan_tile != nullptr) {
   // An aligned destination keeps every read cheap; an unaligned one costs the kernel
   // several times more system time per read.
   const auto base = reinterpret_cast<std::uintptr_t>(storage_.data()) + kCarryRoom;
@@ -68,6 +71,34 @@ void BlockCounter::prepare_needles(std::string_view sample) {
     needles_.push_back(prepare_needle(pattern, sample));
   }
   if (request_.values) marker_ = prepare_needle(request_.values->marker, sample);
+  if (!one_pass_ || !raw_search_allowed_) return;
+  sample_.assign(sample);
+  scratch_ = std::make_unique<TileScratch>();
+  prepare_multi_search(request_.values && !request_.values->marker.empty());
+}
+
+void BlockCounter::prepare_multi_search(bool with_marker) {
+  const auto& strings = request_.patterns.strings;
+  std::vector<NeedleSpec> specs;
+  slot_of_.assign(strings.size(), kNoSlot);
+  for (std::size_t k = 0; k < strings.size(); ++k) {
+    if (strings[k].empty()) continue;
+    std::size_t same = 0;
+    while (same < k && strings[same] != strings[k]) ++same;
+    if (same < k) {
+      slot_of_[k] = slot_of_[same];
+      continue;
+    }
+    slot_of_[k] = static_cast<std::uint32_t>(specs.size());
+    specs.push_back({strings[k], slot_of_[k], k == 0 && request_.longest_run ? kRunList : -1});
+  }
+  if (with_marker) {
+    specs.push_back(
+        {request_.values->marker, static_cast<std::uint32_t>(specs.size()), kMarkerList});
+  }
+  multi_has_marker_ = with_marker;
+  slot_counts_.assign(specs.size(), 0);
+  multi_ = quillstone::prepare_multi_search(specs, sample_);
 }
 
 void BlockCounter::count(ByteSource& source) {
@@ -146,6 +177,7 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
   const bool runs_wanted = request_.longest_run;
   // Once every slot is taken, no later value can change the table.
   const bool values_wanted = request_.values && !results_.values.full();
+  if (one_pass_) return count_lines_in_one_pass(text, size, runs_wanted, values_wanted);
   std::size_t run_matches = 0;
   std::size_t marker_matches = 0;
   // Every string is searched over one tile before the next tile: a tile stays in the L1
@@ -168,6 +200,30 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
   }
   if (runs_wanted) update_runs(text, size, run_matches);
   if (values_wanted) collect_block_values(text, size, marker_matches);
+}
+
+void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, bool runs_wanted,
+                                           bool values_wanted) {
+  // Once the value table is full the marker's matches change nothing: stop finding them.
+  if (multi_has_marker_ && !values_wanted) prepare_multi_search(false);
+  if (slot_counts_.empty()) return;
+  std::fill(slot_counts_.begin(), slot_counts_.end(), 0);
+  TileOutput output;
+  output.counts = slot_counts_.data();
+  output.lists[kRunList] = run_positions_.get();
+  output.lists[kMarkerList] = marker_positions_.get();
+  // The block buffer has room before and after any text in it (kCarryRoom, kReadSlack).
+  for (std::size_t tile = 0; tile < size; tile += kMaxTile) {
+    kernel_.scan_tile(text, size, tile, std::min(size, tile + kMaxTile), multi_, *scratch_,
+                      output);
+  }
+  const auto& strings = request_.patterns.strings;
+  for (std::size_t k = 0; k < strings.size(); ++k) {
+    if (slot_of_[k] != kNoSlot)
+      results_.occurrences[k] += static_cast<std::int64_t>(slot_counts_[slot_of_[k]]);
+  }
+  if (runs_wanted) update_runs(text, size, output.stored[kRunList]);
+  if (values_wanted) collect_block_values(text, size, output.stored[kMarkerList]);
 }
 
 std::size_t BlockCounter::find_in_tile(const char* text, std::size_t size, std::size_t tile,

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +52,12 @@ class BlockCounter {
   /// Whether the request lets blocks skip the translation.
   bool raw_search_allowed() const;
   void prepare_needles(std::string_view sample);
+  /// Prepares the one-pass search of every comparison string, and of the marker when
+  /// `with_marker`.
+  void prepare_multi_search(bool with_marker);
+  /// count_lines with one pass over the text for every needle.
+  void count_lines_in_one_pass(const char* text, std::size_t size, bool runs_wanted,
+                               bool values_wanted);
 
   struct BlockEnd {
     bool input_ended;       ///< the last block was read, or the end mark met
@@ -92,6 +99,17 @@ class BlockCounter {
   std::unique_ptr<std::uint32_t[]> marker_positions_;  ///< matches of the marker in the lines
   std::vector<NeedleSearch> needles_;  ///< one per comparison string; empty ones unused
   NeedleSearch marker_;
+  static constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
+  /// The one-pass search, when the kernel has one; else each needle is searched alone.
+  const bool one_pass_;
+  std::string sample_;  ///< the input's first bytes, which windows and buckets are chosen on
+  MultiSearch multi_;
+  bool multi_has_marker_ = false;
+  std::unique_ptr<TileScratch> scratch_;
+  /// Per comparison string, its counter in slot_counts_ (equal strings share one), or
+  /// kNoSlot for an empty one; the marker's slot comes after them.
+  std::vector<std::uint32_t> slot_of_;
+  std::vector<std::uint64_t> slot_counts_;
   /// Non-empty only when the exact path stopped inside a record; the next block then
   /// begins inside that record and finishes it there.
   RecordAssembler assembler_;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "count/record.h"
 
@@ -77,6 +78,109 @@ BlockShape finish_shape_scalar(const char* text, std::size_t from, std::size_t s
 
 BlockShape scan_shape_scalar(const char* text, std::size_t size) {
   return finish_shape_scalar(text, 0, size, BlockShape{});
+}
+
+// ----------------------------------------------------------- multi-string, shared
+
+inline std::uint64_t load_word(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, 8);  // compiles to one load, no call
+  return word;
+}
+
+/// Whether the `length` bytes at a and b are equal; a word at a time, since msvcrt's
+/// memcmp (MinGW's) goes byte by byte.
+inline bool equal_bytes(const char* a, const char* b, std::size_t length) {
+  std::size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    if (load_word(a + i) != load_word(b + i)) return false;
+  }
+  for (; i < length; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+/// Confirms the `count` candidate positions (ascending, each with a verified bucket bit in
+/// bits[p - begin]) needle by needle. Two words around each candidate hold the frame of
+/// every needle of its buckets; counts and list lengths grow by the comparison's result,
+/// as a branch per candidate mispredicts too often on needles found in most lines.
+void confirm_candidates_multi(const char* text, std::size_t size, std::size_t begin,
+                              const MultiSearch& search, const std::uint8_t* bits,
+                              const std::uint32_t* candidates, std::size_t count,
+                              TileOutput& output) {
+  const BucketNeedle* const needles = search.needles.data();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t p = candidates[i];
+    unsigned buckets = bits[p - begin] & search.verified;
+    const std::uint64_t before = load_word(text + p - 8);
+    const std::uint64_t after = load_word(text + p);
+    do {
+      const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
+      buckets &= buckets - 1;
+      for (std::uint32_t e = search.bucket_begin[bucket]; e < search.bucket_begin[bucket + 1];
+           ++e) {
+        const BucketNeedle& needle = needles[e];
+        const std::size_t start = p - needle.offset;  // wraps when p < offset: out of bounds
+        bool hit = (((before ^ needle.frame[0]) & needle.frame_mask[0]) |
+                    ((after ^ needle.frame[1]) & needle.frame_mask[1])) == 0;
+        hit &= (p >= needle.offset) & (start + needle.length <= size);
+        if (!needle.frame_holds_all && hit)
+          hit = equal_bytes(text + start, needle.bytes, needle.length);
+        output.counts[needle.slot] += hit;
+        if (needle.list >= 0) {
+          const auto list = static_cast<std::size_t>(needle.list);
+          output.lists[list][output.stored[list]] = static_cast<std::uint32_t>(start);
+          output.stored[list] += hit;
+        }
+      }
+    } while (buckets != 0);
+  }
+}
+
+/// Adds the exact buckets' counts, without the bits of windows that run past the text's
+/// end (their bytes past it are whatever the buffer holds).
+void add_exact_counts(std::size_t size, std::size_t begin, std::size_t end,
+                      const MultiSearch& search, const std::uint8_t* bits,
+                      const std::uint64_t* exact_bits, TileOutput& output) {
+  for (unsigned rest = search.exact; rest != 0; rest &= rest - 1) {
+    const unsigned bucket = static_cast<unsigned>(__builtin_ctz(rest));
+    std::uint64_t count = exact_bits[bucket];
+    const std::size_t length = search.exact_length[bucket];
+    const std::size_t first_past = size + 1 >= length ? size + 1 - length : 0;
+    for (std::size_t p = first_past > begin ? first_past : begin; p < end; ++p) {
+      count -= (bits[p - begin] >> bucket) & 1u;
+    }
+    output.counts[search.exact_slot[bucket]] += count;
+  }
+}
+
+/// The bucket bits of the window at `at`.
+inline std::uint8_t window_bits(const MultiSearch& search, const char* at) {
+  std::uint8_t bits = 0xFF;
+  for (std::size_t i = 0; i < kWindowLength; ++i) {
+    const auto byte = static_cast<unsigned char>(at[i]);
+    bits &= search.low[i][byte & 15] & search.high[i][byte >> 4];
+  }
+  return bits;
+}
+
+void scan_tile_scalar(const char* text, std::size_t size, std::size_t begin, std::size_t end,
+                      const MultiSearch& search, TileScratch& scratch, TileOutput& output) {
+  std::uint64_t exact_bits[kBucketCount] = {};
+  std::size_t count = 0;
+  for (std::size_t p = begin; p < end; ++p) {
+    const std::uint8_t bits = window_bits(search, text + p);
+    scratch.bits[p - begin] = bits;
+    for (unsigned rest = search.exact; rest != 0; rest &= rest - 1) {
+      const unsigned bucket = static_cast<unsigned>(__builtin_ctz(rest));
+      exact_bits[bucket] += (bits >> bucket) & 1u;
+    }
+    if (bits & search.verified) scratch.candidates[count++] = static_cast<std::uint32_t>(p);
+  }
+  confirm_candidates_multi(text, size, begin, search, scratch.bits, scratch.candidates, count,
+                           output);
+  add_exact_counts(size, begin, end, search, scratch.bits, exact_bits, output);
 }
 
 #ifdef QUILLSTONE_X86_64
@@ -304,6 +408,81 @@ __attribute__((target("avx2"))) std::size_t find_matches_avx2(const char* text, 
   return finish_matches(text, at, size, needle, positions, count);
 }
 
+/// The 32 bytes of bucket bits of the windows at `at`.
+AVX2_INLINE __m256i window_bits_avx2(const char* at, const __m256i* low, const __m256i* high) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  __m256i bits = _mm256_set1_epi8(-1);
+  for (std::size_t i = 0; i < kWindowLength; ++i) {
+    const __m256i v = load_avx2(at + i);
+    const __m256i lo = _mm256_shuffle_epi8(low[i], _mm256_and_si256(v, nibble));
+    const __m256i hi =
+        _mm256_shuffle_epi8(high[i], _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+    bits = _mm256_and_si256(bits, _mm256_and_si256(lo, hi));
+  }
+  return bits;
+}
+
+/// 32 bytes of 0xFF, then 32 zero bytes: a load from inside it masks a partial step.
+alignas(64) constexpr unsigned char kStepMask[64] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+__attribute__((target("avx2,bmi,popcnt"))) void scan_tile_avx2(const char* text, std::size_t size,
+                                                              std::size_t begin, std::size_t end,
+                                                              const MultiSearch& search,
+                                                              TileScratch& scratch,
+                                                              TileOutput& output) {
+  __m256i low[kWindowLength];
+  __m256i high[kWindowLength];
+  for (std::size_t i = 0; i < kWindowLength; ++i) {
+    low[i] = _mm256_broadcastsi128_si256(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(search.low[i])));
+    high[i] = _mm256_broadcastsi128_si256(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(search.high[i])));
+  }
+  const __m256i verified = _mm256_set1_epi8(static_cast<char>(search.verified));
+  const __m256i zero = _mm256_setzero_si256();
+  std::uint64_t exact_bits[kBucketCount] = {};
+  const unsigned exact = search.exact;
+  std::uint32_t* const candidates = scratch.candidates;
+  std::size_t count = 0;
+  for (std::size_t p = begin; p < end; p += 32) {
+    __m256i bits = window_bits_avx2(text + p, low, high);
+    if (end - p < 32) {
+      bits = _mm256_and_si256(
+          bits, load_avx2(reinterpret_cast<const char*>(kStepMask) + 32 - (end - p)));
+    }
+    _mm256_store_si256(reinterpret_cast<__m256i*>(scratch.bits + (p - begin)), bits);
+    for (unsigned rest = exact; rest != 0; rest &= rest - 1) {
+      const unsigned bucket = static_cast<unsigned>(__builtin_ctz(rest));
+      // Bit `bucket` of each byte moved up to the byte's top bit, which movemask takes.
+      const __m256i top = _mm256_sll_epi16(bits, _mm_cvtsi32_si128(7 - static_cast<int>(bucket)));
+      exact_bits[bucket] += static_cast<std::uint64_t>(
+          _mm_popcnt_u32(static_cast<unsigned>(_mm256_movemask_epi8(top))));
+    }
+    auto found = ~static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(bits, verified), zero)));
+    if (found == 0) continue;
+    // Four entries are written whatever the count; only a step with more loops.
+    std::uint32_t* out = candidates + count;
+    count += static_cast<std::size_t>(_mm_popcnt_u32(found));
+    const auto base = static_cast<std::uint32_t>(p);
+    do {
+      out[0] = base + _tzcnt_u32(found);
+      found = _blsr_u32(found);
+      out[1] = base + _tzcnt_u32(found);
+      found = _blsr_u32(found);
+      out[2] = base + _tzcnt_u32(found);
+      found = _blsr_u32(found);
+      out[3] = base + _tzcnt_u32(found);
+      found = _blsr_u32(found);
+      out += 4;
+    } while (found != 0);
+  }
+  confirm_candidates_multi(text, size, begin, search, scratch.bits, candidates, count, output);
+  add_exact_counts(size, begin, end, search, scratch.bits, exact_bits, output);
+}
+
 __attribute__((target("avx2"))) std::size_t skip_clean_windows_avx2(const char* text,
                                                                     std::size_t at,
                                                                     std::size_t size) {
@@ -334,15 +513,17 @@ BlockShape scan_shape_avx2(const char* text, std::size_t size) {
 
 bool cpu_has_avx2() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("popcnt");
 }
 
 #endif  // QUILLSTONE_X86_64
 
-constexpr SearchKernel kScalar{"scalar", find_matches_scalar, scan_shape_scalar};
+constexpr SearchKernel kScalar{"scalar", find_matches_scalar, scan_shape_scalar,
+                               scan_tile_scalar};
 #ifdef QUILLSTONE_X86_64
-constexpr SearchKernel kSse2{"sse2", find_matches_sse2, scan_shape_sse2};
-constexpr SearchKernel kAvx2{"avx2", find_matches_avx2, scan_shape_avx2};
+constexpr SearchKernel kSse2{"sse2", find_matches_sse2, scan_shape_sse2, nullptr};
+constexpr SearchKernel kAvx2{"avx2", find_matches_avx2, scan_shape_avx2, scan_tile_avx2};
 #endif
 
 }  // namespace
@@ -421,6 +602,235 @@ NeedleSearch prepare_needle(std::string_view needle, std::string_view sample) {
   }
   search.rare_first = rarest < second ? rarest : second;
   search.rare_second = rarest < second ? second : rarest;
+  return search;
+}
+
+namespace {
+
+/// A window shared by one or more needles, and the needles that have it.
+struct WindowGroup {
+  std::string window;  ///< kWindowLength bytes, or the whole needle when it is shorter
+  double passes = 0;   ///< share of sample positions where the window stands
+  std::vector<std::size_t> members;
+};
+
+/// A bucket being formed: its groups and the nibble sets of each window byte.
+struct BucketPlan {
+  std::vector<std::size_t> groups;
+  std::size_t needles = 0;
+  double true_passes = 0;
+  std::uint16_t low[kWindowLength] = {};
+  std::uint16_t high[kWindowLength] = {};
+  bool exact = false;
+};
+
+/// Verifying a candidate costs about this many times a position's share of the filter.
+constexpr double kConfirmCost = 1.0;
+/// What an exact bucket costs per position: its bits are counted, never confirmed.
+constexpr double kExactCost = 0.02;
+/// Buckets are not merged past this many needles while another merge is possible.
+constexpr std::size_t kBucketNeedles = 4;
+
+void add_window(BucketPlan& plan, std::string_view window) {
+  for (std::size_t i = 0; i < kWindowLength; ++i) {
+    if (i < window.size()) {
+      const auto byte = static_cast<unsigned char>(window[i]);
+      plan.low[i] |= static_cast<std::uint16_t>(1u << (byte & 15));
+      plan.high[i] |= static_cast<std::uint16_t>(1u << (byte >> 4));
+    } else {
+      plan.low[i] = plan.high[i] = 0xFFFF;  // a short needle passes any byte here
+    }
+  }
+}
+
+/// The share of sample positions that pass the bucket's filter, taking its window bytes
+/// as independent (never less than its own windows' true share), times what each costs.
+double plan_cost(const BucketPlan& plan, const std::array<double, 256>& byte_share) {
+  if (plan.exact) return kExactCost;
+  double passes = 1;
+  for (std::size_t i = 0; i < kWindowLength; ++i) {
+    double share = 0;
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      if ((plan.low[i] >> (byte & 15) & 1) && (plan.high[i] >> (byte >> 4) & 1))
+        share += byte_share[byte];
+    }
+    passes *= share;
+  }
+  return std::max(passes, plan.true_passes) * kConfirmCost * static_cast<double>(plan.needles);
+}
+
+}  // namespace
+
+MultiSearch prepare_multi_search(const std::vector<NeedleSpec>& needles, std::string_view sample) {
+  std::array<double, 256> byte_share{};
+  for (const char c : sample) byte_share[static_cast<unsigned char>(c)] += 1;
+  for (double& share : byte_share) share = sample.empty() ? 1.0 / 256 : share / sample.size();
+
+  // The windows each needle may use: its whole self when shorter than a window; else
+  // those that keep a needle of up to 16 bytes inside the frame around the window, or a
+  // longer needle's frame inside the needle.
+  auto key_of = [](std::string_view window) {
+    std::uint32_t key = static_cast<std::uint32_t>(window.size()) << 24;
+    for (std::size_t i = 0; i < window.size(); ++i)
+      key |= static_cast<std::uint32_t>(static_cast<unsigned char>(window[i])) << (8 * i);
+    return key;
+  };
+  struct Choice {
+    std::size_t first;
+    std::size_t last;
+  };
+  std::vector<Choice> choices;
+  std::vector<std::uint32_t> keys;
+  for (const NeedleSpec& needle : needles) {
+    const std::size_t length = needle.bytes.size();
+    Choice choice{0, 0};
+    if (length > 16) {
+      choice = {8, std::min(length - 8, std::size_t{8 + 64})};  // at most 65 tried
+    } else if (length >= kWindowLength) {
+      choice = {length > 8 ? length - 8 : 0, std::min<std::size_t>(8, length - kWindowLength)};
+    }
+    choices.push_back(choice);
+    for (std::size_t o = choice.first; o <= choice.last; ++o)
+      keys.push_back(key_of(needle.bytes.substr(o, std::min(kWindowLength, length))));
+  }
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  std::vector<std::uint32_t> key_counts(keys.size());
+  for (std::size_t p = 0; p < sample.size(); ++p) {
+    for (std::size_t w = 1; w <= kWindowLength && p + w <= sample.size(); ++w) {
+      const std::uint32_t key = key_of(sample.substr(p, w));
+      const auto hit = std::lower_bound(keys.begin(), keys.end(), key);
+      if (hit != keys.end() && *hit == key) ++key_counts[static_cast<std::size_t>(hit - keys.begin())];
+    }
+  }
+  auto count_of = [&](std::string_view window) {
+    return key_counts[static_cast<std::size_t>(
+        std::lower_bound(keys.begin(), keys.end(), key_of(window)) - keys.begin())];
+  };
+
+  // Each needle's rarest window; needles with the same window form a group.
+  std::vector<std::size_t> offsets;
+  std::vector<WindowGroup> groups;
+  for (std::size_t k = 0; k < needles.size(); ++k) {
+    const std::string_view bytes = needles[k].bytes;
+    const std::size_t width = std::min(kWindowLength, bytes.size());
+    std::size_t best = choices[k].first;
+    for (std::size_t o = choices[k].first + 1; o <= choices[k].last; ++o) {
+      if (count_of(bytes.substr(o, width)) < count_of(bytes.substr(best, width))) best = o;
+    }
+    offsets.push_back(best);
+    const std::string window(bytes.substr(best, width));
+    std::size_t g = 0;
+    while (g < groups.size() && groups[g].window != window) ++g;
+    if (g == groups.size()) {
+      const double share = sample.empty() ? 0.0 : static_cast<double>(count_of(window)) /
+                                                       static_cast<double>(sample.size());
+      groups.push_back({window, share, {}});
+    }
+    groups[g].members.push_back(k);
+  }
+
+  // One bucket per group, then the cheapest merges until 8 are left.
+  std::vector<BucketPlan> plans;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    BucketPlan plan;
+    plan.groups = {g};
+    plan.needles = groups[g].members.size();
+    plan.true_passes = groups[g].passes;
+    add_window(plan, groups[g].window);
+    const NeedleSpec& only = needles[groups[g].members[0]];
+    plan.exact = plan.needles == 1 && only.bytes.size() <= kWindowLength && only.list < 0;
+    plans.push_back(plan);
+  }
+  while (plans.size() > kBucketCount) {
+    std::size_t best_a = 0;
+    std::size_t best_b = 1;
+    double best_increase = 0;
+    bool best_fits = false;
+    bool found = false;
+    for (std::size_t a = 0; a < plans.size(); ++a) {
+      for (std::size_t b = a + 1; b < plans.size(); ++b) {
+        BucketPlan merged = plans[a];
+        merged.exact = false;
+        merged.needles += plans[b].needles;
+        merged.true_passes += plans[b].true_passes;
+        for (std::size_t i = 0; i < kWindowLength; ++i) {
+          merged.low[i] |= plans[b].low[i];
+          merged.high[i] |= plans[b].high[i];
+        }
+        const double increase = plan_cost(merged, byte_share) - plan_cost(plans[a], byte_share) -
+                                plan_cost(plans[b], byte_share);
+        const bool fits = merged.needles <= kBucketNeedles;
+        if (!found || (fits && !best_fits) || (fits == best_fits && increase < best_increase)) {
+          found = true;
+          best_a = a;
+          best_b = b;
+          best_increase = increase;
+          best_fits = fits;
+        }
+      }
+    }
+    BucketPlan& into = plans[best_a];
+    into.exact = false;
+    into.needles += plans[best_b].needles;
+    into.true_passes += plans[best_b].true_passes;
+    into.groups.insert(into.groups.end(), plans[best_b].groups.begin(), plans[best_b].groups.end());
+    for (std::size_t i = 0; i < kWindowLength; ++i) {
+      into.low[i] |= plans[best_b].low[i];
+      into.high[i] |= plans[best_b].high[i];
+    }
+    plans.erase(plans.begin() + static_cast<std::ptrdiff_t>(best_b));
+  }
+
+  MultiSearch search;
+  for (std::size_t b = 0; b < plans.size(); ++b) {
+    const auto bit = static_cast<std::uint8_t>(1u << b);
+    for (std::size_t i = 0; i < kWindowLength; ++i) {
+      for (unsigned nibble = 0; nibble < 16; ++nibble) {
+        if (plans[b].low[i] >> nibble & 1) search.low[i][nibble] |= bit;
+        if (plans[b].high[i] >> nibble & 1) search.high[i][nibble] |= bit;
+      }
+    }
+    search.bucket_begin[b] = static_cast<std::uint32_t>(search.needles.size());
+    if (plans[b].exact) {
+      const std::size_t k = groups[plans[b].groups[0]].members[0];
+      search.exact |= bit;
+      search.exact_slot[b] = needles[k].slot;
+      search.exact_length[b] = static_cast<std::uint32_t>(needles[k].bytes.size());
+      continue;
+    }
+    search.verified |= bit;
+    for (const std::size_t g : plans[b].groups) {
+      for (const std::size_t k : groups[g].members) {
+        const std::string_view bytes = needles[k].bytes;
+        BucketNeedle entry;
+        entry.offset = static_cast<std::uint32_t>(offsets[k]);
+        entry.length = static_cast<std::uint32_t>(bytes.size());
+        entry.slot = needles[k].slot;
+        entry.list = needles[k].list;
+        entry.bytes = bytes.data();
+        // Built byte by byte in memory, so the words match a load on any byte order.
+        unsigned char frame[16] = {};
+        unsigned char mask[16] = {};
+        std::size_t covered = 0;
+        for (std::size_t j = 0; j < bytes.size(); ++j) {
+          const std::size_t at = j + 8 - offsets[k];  // may wrap: then outside the frame
+          if (at < 16) {
+            frame[at] = static_cast<unsigned char>(bytes[j]);
+            mask[at] = 0xFF;
+            ++covered;
+          }
+        }
+        std::memcpy(entry.frame, frame, 16);
+        std::memcpy(entry.frame_mask, mask, 16);
+        entry.frame_holds_all = covered == bytes.size();
+        search.needles.push_back(entry);
+      }
+    }
+  }
+  for (std::size_t b = plans.size(); b <= kBucketCount; ++b)
+    search.bucket_begin[b] = static_cast<std::uint32_t>(search.needles.size());
+  for (const NeedleSpec& needle : needles) search.longest = std::max(search.longest, needle.bytes.size());
   return search;
 }
 

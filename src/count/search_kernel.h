@@ -34,6 +34,80 @@ struct BlockShape {
   std::size_t after_last_lf = 0;
 };
 
+// ------------------------------------------------------------ the multi-string scan
+//
+// Every needle (comparison string or marker) of a run is searched in one pass: a filter
+// tests a window of up to kWindowLength bytes of each needle at every position, with
+// nibble tables that give one byte of 8 bucket bits per position; the positions with a
+// bit of a bucket that needs confirming go into a candidate list per tile, and a second
+// loop confirms each needle of the candidate's buckets with two 8-byte words.
+
+/// Bytes of each needle that the filter tests at every position: its window.
+inline constexpr std::size_t kWindowLength = 3;
+inline constexpr std::size_t kBucketCount = 8;
+/// Most window positions one tile scan takes.
+inline constexpr std::size_t kMaxTile = 8192;
+/// Bytes a tile scan may load (never count) before its text and past text + size.
+inline constexpr std::size_t kTileSlack = 64;
+/// Lists of match positions that a tile scan can fill: the run's and the marker's.
+inline constexpr std::size_t kPositionLists = 2;
+
+/// A needle given to prepare_multi_search.
+struct NeedleSpec {
+  std::string_view bytes;  ///< not empty; must outlive the search
+  std::uint32_t slot;      ///< which counter its matches add to
+  std::int32_t list;       ///< which position list gets its match offsets, or -1
+};
+
+/// One needle as the confirmation sees it at a candidate position p (where its window
+/// starts): its bytes within the 16-byte frame [p - 8, p + 8), and where it lies.
+struct BucketNeedle {
+  std::uint64_t frame[2] = {};       ///< the needle's bytes in the frame, as they lie in memory
+  std::uint64_t frame_mask[2] = {};  ///< the frame bytes the needle fills
+  std::uint32_t offset = 0;          ///< of the window in the needle
+  std::uint32_t length = 0;
+  std::uint32_t slot = 0;
+  std::int32_t list = -1;
+  bool frame_holds_all = true;  ///< else a frame match is checked over the whole needle
+  const char* bytes = nullptr;
+};
+
+/// A set of needles prepared for the tile scans.
+struct MultiSearch {
+  /// Bucket bits of each low and each high nibble, per window byte: a position passes
+  /// for bucket b when bit b is set in all six entries its window bytes pick.
+  alignas(16) std::uint8_t low[kWindowLength][16] = {};
+  alignas(16) std::uint8_t high[kWindowLength][16] = {};
+  std::uint8_t verified = 0;  ///< buckets whose candidates are confirmed needle by needle
+  /// Buckets of one needle no longer than its window, which is then the whole needle:
+  /// the bits alone are exact, so each bit is a match and nothing is confirmed.
+  std::uint8_t exact = 0;
+  std::uint32_t exact_slot[kBucketCount] = {};
+  std::uint32_t exact_length[kBucketCount] = {};
+  /// needles[bucket_begin[b], bucket_begin[b + 1]) are the needles of bucket b.
+  std::uint32_t bucket_begin[kBucketCount + 1] = {};
+  std::vector<BucketNeedle> needles;
+  std::size_t longest = 0;  ///< the longest needle's length
+};
+
+/// What tile scans add to: a counter per slot, and the position lists with how many
+/// entries each holds (each list needs room for one entry per position scanned).
+struct TileOutput {
+  std::uint64_t* counts = nullptr;
+  std::uint32_t* lists[kPositionLists] = {};
+  std::size_t stored[kPositionLists] = {};
+};
+
+/// Working storage of the tile scans, reused from tile to tile.
+struct TileScratch {
+  alignas(32) std::uint8_t bits[kMaxTile + 64];
+  std::uint32_t candidates[kMaxTile + 64];
+};
+
+/// Chooses each needle's window by how rarely it occurs in `sample`, and merges needles
+/// into the 8 buckets so that the fewest sample positions pass falsely.
+MultiSearch prepare_multi_search(const std::vector<NeedleSpec>& needles, std::string_view sample);
+
 /// One implementation of the scans. All of them give identical results; they differ
 /// only in the instructions they use.
 struct SearchKernel {
@@ -47,6 +121,14 @@ struct SearchKernel {
                               const NeedleSearch& needle, std::uint32_t* positions);
   /// Finds the first special byte or long line, and the last LF before it.
   BlockShape (*scan_shape)(const char* text, std::size_t size);
+  /// Counts the matches of every needle of `search` that lie wholly inside
+  /// [text, text + size) and whose window starts in [begin, end) (end - begin <=
+  /// kMaxTile); a needle with a list stores each match's offset there, in ascending
+  /// order. The bytes kTileSlack before text and after text + size must be readable.
+  /// Null where the CPU lacks a byte shuffle (the SSE2 kernel): needles are then searched
+  /// one by one.
+  void (*scan_tile)(const char* text, std::size_t size, std::size_t begin, std::size_t end,
+                    const MultiSearch& search, TileScratch& scratch, TileOutput& output);
 };
 
 /// The fastest kernel this CPU runs.
