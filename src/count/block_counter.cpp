@@ -48,8 +48,7 @@ BlockCounter::BlockCounter(const CountRequest& request, CountResults& results,
       // Left uninitialised: entries are written before they are read, and a small file
       // then touches only the few pages it needs.
       run_positions_(std::make_unique_for_overwrite<std::uint32_t[]>(block_size_ + kCarryRoom)),
-      marker_positions_(std::make_unique_for_overwrite<std::uint32_t[]>(block_size_ + kCarryRoom)),
-      one_pass_(kernel.scan_tile != nullptr) {
+      marker_positions_(std::make_unique_for_overwrite<std::uint32_t[]>(block_size_ + kCarryRoom)) {
   // An aligned destination keeps every read cheap; an unaligned one costs the kernel
   // several times more system time per read.
   const auto base = reinterpret_cast<std::uintptr_t>(storage_.data()) + kCarryRoom;
@@ -71,7 +70,16 @@ void BlockCounter::prepare_needles(std::string_view sample) {
     needles_.push_back(prepare_needle(pattern, sample));
   }
   if (request_.values) marker_ = prepare_needle(request_.values->marker, sample);
-  if (!one_pass_ || !raw_search_allowed_) return;
+  std::size_t distinct = request_.values ? 1 : 0;
+  const auto& strings = request_.patterns.strings;
+  for (std::size_t k = 0; k < strings.size(); ++k) {
+    distinct += !strings[k].empty() &&
+                std::find(strings.begin(), strings.begin() + static_cast<std::ptrdiff_t>(k),
+                          strings[k]) == strings.begin() + static_cast<std::ptrdiff_t>(k);
+  }
+  one_pass_ =
+      kernel_.scan_tile != nullptr && raw_search_allowed_ && distinct >= kernel_.one_pass_from;
+  if (!one_pass_) return;
   sample_.assign(sample);
   scratch_ = std::make_unique<TileScratch>();
   prepare_multi_search(request_.values && !request_.values->marker.empty());
@@ -214,8 +222,7 @@ void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, b
   output.lists[kMarkerList] = marker_positions_.get();
   // The block buffer has room before and after any text in it (kCarryRoom, kReadSlack).
   for (std::size_t tile = 0; tile < size; tile += kMaxTile) {
-    kernel_.scan_tile(text, size, tile, std::min(size, tile + kMaxTile), multi_, *scratch_,
-                      output);
+    kernel_.scan_tile(text, size, tile, std::min(size, tile + kMaxTile), multi_, *scratch_, output);
   }
   const auto& strings = request_.patterns.strings;
   for (std::size_t k = 0; k < strings.size(); ++k) {

@@ -100,8 +100,9 @@ class BlockCounter {
   std::vector<NeedleSearch> needles_;  ///< one per comparison string; empty ones unused
   NeedleSearch marker_;
   static constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
-  /// The one-pass search, when the kernel has one; else each needle is searched alone.
-  const bool one_pass_;
+  /// Whether the needles are searched in one pass (the kernel has it, and there are
+  /// enough of them to gain from it); else each needle is searched alone.
+  bool one_pass_ = false;
   std::string sample_;  ///< the input's first bytes, which windows and buckets are chosen on
   MultiSearch multi_;
   bool multi_has_marker_ = false;

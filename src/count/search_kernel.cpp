@@ -105,14 +105,10 @@ inline bool equal_bytes(const char* a, const char* b, std::size_t length) {
 /// bits[p - begin]) needle by needle. Two words around each candidate hold the frame of
 /// every needle of its buckets; counts and list lengths grow by the comparison's result,
 /// as a branch per candidate mispredicts too often on needles found in most lines.
-void confirm_candidates_multi(const char* text, std::size_t size, std::size_t begin,
-                              const MultiSearch& search, const std::uint8_t* bits,
-                              const std::uint32_t* candidates, std::size_t count,
-                              TileOutput& output) {
+inline void confirm_candidate(const char* text, std::size_t size, std::size_t p, unsigned buckets,
+                              const MultiSearch& search, TileOutput& output) {
   const BucketNeedle* const needles = search.needles.data();
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t p = candidates[i];
-    unsigned buckets = bits[p - begin] & search.verified;
+  {
     const std::uint64_t before = load_word(text + p - 8);
     const std::uint64_t after = load_word(text + p);
     do {
@@ -135,6 +131,16 @@ void confirm_candidates_multi(const char* text, std::size_t size, std::size_t be
         }
       }
     } while (buckets != 0);
+  }
+}
+
+void confirm_candidates_multi(const char* text, std::size_t size, std::size_t begin,
+                              const MultiSearch& search, const std::uint8_t* bits,
+                              const std::uint32_t* candidates, std::size_t count,
+                              TileOutput& output) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t p = candidates[i];
+    confirm_candidate(text, size, p, bits[p - begin] & search.verified, search, output);
   }
 }
 
@@ -427,11 +433,73 @@ alignas(64) constexpr unsigned char kStepMask[64] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
+/// confirm_candidates_multi with the needles of a bucket compared 4 at once: the 16 bytes
+/// around the candidate, broadcast to both halves, against the frames of needles 0 and 1
+/// and of needles 2 and 3, a needle matching when both its words do. Candidates near the
+/// text's edges, and buckets the frames cannot serve, go needle by needle.
+__attribute__((target("avx2"))) void confirm_candidates_avx2(
+    const char* text, std::size_t size, std::size_t begin, const MultiSearch& search,
+    const std::uint8_t* bits, const std::uint32_t* candidates, std::size_t count,
+    TileScratch& scratch, TileOutput& output) {
+  std::memset(scratch.banks, 0, sizeof scratch.banks);
+  const __m256i zero = _mm256_setzero_si256();
+  const unsigned verified = search.verified;
+  const unsigned one_by_one = search.one_by_one;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t p = candidates[i];
+    unsigned buckets = bits[p - begin] & verified;
+    // A frame inside the text holds every needle of these buckets within the text.
+    if ((buckets & one_by_one) != 0 || p < 8 || p + 8 > size) {
+      confirm_candidate(text, size, p, buckets, search, output);
+      continue;
+    }
+    const __m256i around = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p - 8)));
+    std::uint64_t(*const bank)[4] = scratch.banks[i & 1];
+    do {
+      const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
+      buckets &= buckets - 1;
+      const auto* frame = reinterpret_cast<const __m256i*>(search.bucket_frame[bucket]);
+      const auto* mask = reinterpret_cast<const __m256i*>(search.bucket_mask[bucket]);
+      const __m256i x0 = _mm256_and_si256(_mm256_xor_si256(around, _mm256_loadu_si256(frame)),
+                                          _mm256_loadu_si256(mask));
+      const __m256i x1 = _mm256_and_si256(_mm256_xor_si256(around, _mm256_loadu_si256(frame + 1)),
+                                          _mm256_loadu_si256(mask + 1));
+      const __m256i y0 = _mm256_or_si256(x0, _mm256_shuffle_epi32(x0, 0x4E));
+      const __m256i y1 = _mm256_or_si256(x1, _mm256_shuffle_epi32(x1, 0x4E));
+      const __m256i hits = _mm256_cmpeq_epi64(_mm256_blend_epi32(y0, y1, 0xCC), zero);
+      auto* counters = reinterpret_cast<__m256i*>(bank[bucket]);
+      _mm256_storeu_si256(counters, _mm256_sub_epi64(_mm256_loadu_si256(counters), hits));
+      if ((search.listed >> bucket) & 1) {
+        const auto lanes = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(hits)));
+        for (std::uint32_t e = search.bucket_begin[bucket]; e < search.bucket_begin[bucket + 1];
+             ++e) {
+          const BucketNeedle& needle = search.needles[e];
+          if (needle.list < 0) continue;
+          const std::uint32_t n = e - search.bucket_begin[bucket];
+          const unsigned lane = (n & 1) * 2 + (n >> 1);  // lanes hold needles 0, 2, 1, 3
+          const auto list = static_cast<std::size_t>(needle.list);
+          output.lists[list][output.stored[list]] = static_cast<std::uint32_t>(p - needle.offset);
+          output.stored[list] += (lanes >> lane) & 1;
+        }
+      }
+    } while (buckets != 0);
+  }
+  for (unsigned rest = verified & ~one_by_one; rest != 0; rest &= rest - 1) {
+    const unsigned bucket = static_cast<unsigned>(__builtin_ctz(rest));
+    for (unsigned lane = 0; lane < 4; ++lane) {
+      const std::uint32_t slot = search.lane_slot[bucket][lane];
+      if (slot != MultiSearch::kNoLaneSlot)
+        output.counts[slot] += scratch.banks[0][bucket][lane] + scratch.banks[1][bucket][lane];
+    }
+  }
+}
+
 __attribute__((target("avx2,bmi,popcnt"))) void scan_tile_avx2(const char* text, std::size_t size,
-                                                              std::size_t begin, std::size_t end,
-                                                              const MultiSearch& search,
-                                                              TileScratch& scratch,
-                                                              TileOutput& output) {
+                                                               std::size_t begin, std::size_t end,
+                                                               const MultiSearch& search,
+                                                               TileScratch& scratch,
+                                                               TileOutput& output) {
   __m256i low[kWindowLength];
   __m256i high[kWindowLength];
   for (std::size_t i = 0; i < kWindowLength; ++i) {
@@ -446,40 +514,47 @@ __attribute__((target("avx2,bmi,popcnt"))) void scan_tile_avx2(const char* text,
   const unsigned exact = search.exact;
   std::uint32_t* const candidates = scratch.candidates;
   std::size_t count = 0;
-  for (std::size_t p = begin; p < end; p += 32) {
-    __m256i bits = window_bits_avx2(text + p, low, high);
-    if (end - p < 32) {
-      bits = _mm256_and_si256(
-          bits, load_avx2(reinterpret_cast<const char*>(kStepMask) + 32 - (end - p)));
+  // Two steps of 32 positions make one 64-bit mask of candidates, written without a
+  // branch on how many there are: six entries whatever the count, a loop only past that.
+  for (std::size_t p = begin; p < end; p += 64) {
+    std::uint64_t found = 0;
+    for (std::size_t half = 0; half < 64; half += 32) {
+      const std::size_t at = p + half;
+      __m256i bits = window_bits_avx2(text + at, low, high);
+      if (end - p < 64) {
+        const std::size_t left = end > at ? end - at : 0;
+        bits = _mm256_and_si256(bits, load_avx2(reinterpret_cast<const char*>(kStepMask) + 32 -
+                                                std::min<std::size_t>(left, 32)));
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(scratch.bits + (at - begin)), bits);
+      for (unsigned rest = exact; rest != 0; rest &= rest - 1) {
+        const unsigned bucket = static_cast<unsigned>(__builtin_ctz(rest));
+        // Bit `bucket` of each byte moved up to the byte's top bit, which movemask takes.
+        const __m256i top = _mm256_sll_epi16(bits, _mm_cvtsi32_si128(7 - static_cast<int>(bucket)));
+        exact_bits[bucket] += static_cast<std::uint64_t>(
+            _mm_popcnt_u32(static_cast<unsigned>(_mm256_movemask_epi8(top))));
+      }
+      found |= static_cast<std::uint64_t>(~static_cast<std::uint32_t>(
+                   _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(bits, verified), zero))))
+               << half;
     }
-    _mm256_store_si256(reinterpret_cast<__m256i*>(scratch.bits + (p - begin)), bits);
-    for (unsigned rest = exact; rest != 0; rest &= rest - 1) {
-      const unsigned bucket = static_cast<unsigned>(__builtin_ctz(rest));
-      // Bit `bucket` of each byte moved up to the byte's top bit, which movemask takes.
-      const __m256i top = _mm256_sll_epi16(bits, _mm_cvtsi32_si128(7 - static_cast<int>(bucket)));
-      exact_bits[bucket] += static_cast<std::uint64_t>(
-          _mm_popcnt_u32(static_cast<unsigned>(_mm256_movemask_epi8(top))));
-    }
-    auto found = ~static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(bits, verified), zero)));
-    if (found == 0) continue;
-    // Four entries are written whatever the count; only a step with more loops.
     std::uint32_t* out = candidates + count;
-    count += static_cast<std::size_t>(_mm_popcnt_u32(found));
+    const auto found_count = static_cast<std::size_t>(_mm_popcnt_u64(found));
+    count += found_count;
     const auto base = static_cast<std::uint32_t>(p);
+    for (int k = 0; k < 6; ++k) {
+      out[k] = base + static_cast<std::uint32_t>(_tzcnt_u64(found));
+      found = _blsr_u64(found);
+    }
+    if (found_count <= 6) continue;
+    out += 6;
     do {
-      out[0] = base + _tzcnt_u32(found);
-      found = _blsr_u32(found);
-      out[1] = base + _tzcnt_u32(found);
-      found = _blsr_u32(found);
-      out[2] = base + _tzcnt_u32(found);
-      found = _blsr_u32(found);
-      out[3] = base + _tzcnt_u32(found);
-      found = _blsr_u32(found);
-      out += 4;
+      *out++ = base + static_cast<std::uint32_t>(_tzcnt_u64(found));
+      found = _blsr_u64(found);
     } while (found != 0);
   }
-  confirm_candidates_multi(text, size, begin, search, scratch.bits, candidates, count, output);
+  confirm_candidates_avx2(text, size, begin, search, scratch.bits, candidates, count, scratch,
+                          output);
   add_exact_counts(size, begin, end, search, scratch.bits, exact_bits, output);
 }
 
@@ -519,11 +594,20 @@ bool cpu_has_avx2() {
 
 #endif  // QUILLSTONE_X86_64
 
-constexpr SearchKernel kScalar{"scalar", find_matches_scalar, scan_shape_scalar,
-                               scan_tile_scalar};
+/// Measured on the benchmark log with AVX2: 4 needles took 0.35 s alone and 0.36 s in one
+/// pass, 8 needles 0.51 s alone and 0.40 s in one pass.
+constexpr std::size_t kOnePassFrom = 5;
+
+constexpr SearchKernel kScalar{"scalar", find_matches_scalar, scan_shape_scalar, scan_tile_scalar,
+                               kOnePassFrom};
+constexpr SearchKernel kScalarOnePass{"scalar-one-pass", find_matches_scalar, scan_shape_scalar,
+                                      scan_tile_scalar, 1};
 #ifdef QUILLSTONE_X86_64
-constexpr SearchKernel kSse2{"sse2", find_matches_sse2, scan_shape_sse2, nullptr};
-constexpr SearchKernel kAvx2{"avx2", find_matches_avx2, scan_shape_avx2, scan_tile_avx2};
+constexpr SearchKernel kSse2{"sse2", find_matches_sse2, scan_shape_sse2, nullptr, 0};
+constexpr SearchKernel kAvx2{"avx2", find_matches_avx2, scan_shape_avx2, scan_tile_avx2,
+                             kOnePassFrom};
+constexpr SearchKernel kAvx2OnePass{"avx2-one-pass", find_matches_avx2, scan_shape_avx2,
+                                    scan_tile_avx2, 1};
 #endif
 
 }  // namespace
@@ -538,10 +622,13 @@ const SearchKernel& best_kernel() {
 }
 
 std::vector<const SearchKernel*> runnable_kernels() {
-  std::vector<const SearchKernel*> kernels = {&kScalar};
+  std::vector<const SearchKernel*> kernels = {&kScalar, &kScalarOnePass};
 #ifdef QUILLSTONE_X86_64
   kernels.push_back(&kSse2);
-  if (cpu_has_avx2()) kernels.push_back(&kAvx2);
+  if (cpu_has_avx2()) {
+    kernels.push_back(&kAvx2);
+    kernels.push_back(&kAvx2OnePass);
+  }
 #endif
   return kernels;
 }
@@ -700,7 +787,8 @@ MultiSearch prepare_multi_search(const std::vector<NeedleSpec>& needles, std::st
     for (std::size_t w = 1; w <= kWindowLength && p + w <= sample.size(); ++w) {
       const std::uint32_t key = key_of(sample.substr(p, w));
       const auto hit = std::lower_bound(keys.begin(), keys.end(), key);
-      if (hit != keys.end() && *hit == key) ++key_counts[static_cast<std::size_t>(hit - keys.begin())];
+      if (hit != keys.end() && *hit == key)
+        ++key_counts[static_cast<std::size_t>(hit - keys.begin())];
     }
   }
   auto count_of = [&](std::string_view window) {
@@ -723,8 +811,9 @@ MultiSearch prepare_multi_search(const std::vector<NeedleSpec>& needles, std::st
     std::size_t g = 0;
     while (g < groups.size() && groups[g].window != window) ++g;
     if (g == groups.size()) {
-      const double share = sample.empty() ? 0.0 : static_cast<double>(count_of(window)) /
-                                                       static_cast<double>(sample.size());
+      const double share = sample.empty() ? 0.0
+                                          : static_cast<double>(count_of(window)) /
+                                                static_cast<double>(sample.size());
       groups.push_back({window, share, {}});
     }
     groups[g].members.push_back(k);
@@ -792,6 +881,7 @@ MultiSearch prepare_multi_search(const std::vector<NeedleSpec>& needles, std::st
       }
     }
     search.bucket_begin[b] = static_cast<std::uint32_t>(search.needles.size());
+    for (std::uint32_t& slot : search.lane_slot[b]) slot = MultiSearch::kNoLaneSlot;
     if (plans[b].exact) {
       const std::size_t k = groups[plans[b].groups[0]].members[0];
       search.exact |= bit;
@@ -824,13 +914,22 @@ MultiSearch prepare_multi_search(const std::vector<NeedleSpec>& needles, std::st
         std::memcpy(entry.frame, frame, 16);
         std::memcpy(entry.frame_mask, mask, 16);
         entry.frame_holds_all = covered == bytes.size();
+        const auto n = search.needles.size() - search.bucket_begin[b];
+        if (n < 4) {
+          std::memcpy(&search.bucket_frame[b][2 * n], frame, 16);
+          std::memcpy(&search.bucket_mask[b][2 * n], mask, 16);
+          search.lane_slot[b][(n & 1) * 2 + (n >> 1)] = entry.slot;
+        }
+        if (n >= 4 || !entry.frame_holds_all) search.one_by_one |= bit;
+        if (entry.list >= 0) search.listed |= bit;
         search.needles.push_back(entry);
       }
     }
   }
   for (std::size_t b = plans.size(); b <= kBucketCount; ++b)
     search.bucket_begin[b] = static_cast<std::uint32_t>(search.needles.size());
-  for (const NeedleSpec& needle : needles) search.longest = std::max(search.longest, needle.bytes.size());
+  for (const NeedleSpec& needle : needles)
+    search.longest = std::max(search.longest, needle.bytes.size());
   return search;
 }
 

@@ -88,6 +88,17 @@ struct MultiSearch {
   std::uint32_t bucket_begin[kBucketCount + 1] = {};
   std::vector<BucketNeedle> needles;
   std::size_t longest = 0;  ///< the longest needle's length
+
+  // The same needles for confirming up to 4 of a bucket at once: the frames and masks of
+  // its needles 0 to 3, two words each, and for each counter lane the slot it adds to
+  // (lanes hold needles 0, 2, 1, 3) or kNoLaneSlot.
+  static constexpr std::uint32_t kNoLaneSlot = ~std::uint32_t{0};
+  std::uint64_t bucket_frame[kBucketCount][8] = {};
+  std::uint64_t bucket_mask[kBucketCount][8] = {};
+  std::uint32_t lane_slot[kBucketCount][4] = {};
+  /// Buckets confirmed only needle by needle: over 4 needles, or one the frame cannot hold.
+  std::uint8_t one_by_one = 0;
+  std::uint8_t listed = 0;  ///< buckets with a needle that has a position list
 };
 
 /// What tile scans add to: a counter per slot, and the position lists with how many
@@ -100,8 +111,11 @@ struct TileOutput {
 
 /// Working storage of the tile scans, reused from tile to tile.
 struct TileScratch {
-  alignas(32) std::uint8_t bits[kMaxTile + 64];
+  std::uint8_t bits[kMaxTile + 64];
   std::uint32_t candidates[kMaxTile + 64];
+  /// Counters of the 4-at-once confirmation: two banks, taken in turn by consecutive
+  /// candidates so that a bucket's counts do not wait for each other.
+  std::uint64_t banks[2][kBucketCount][4];
 };
 
 /// Chooses each needle's window by how rarely it occurs in `sample`, and merges needles
@@ -129,12 +143,16 @@ struct SearchKernel {
   /// one by one.
   void (*scan_tile)(const char* text, std::size_t size, std::size_t begin, std::size_t end,
                     const MultiSearch& search, TileScratch& scratch, TileOutput& output);
+  /// Fewest needles (distinct comparison strings and the marker) searched with scan_tile:
+  /// below it, searching each needle alone with find_matches is faster.
+  std::size_t one_pass_from;
 };
 
 /// The fastest kernel this CPU runs.
 const SearchKernel& best_kernel();
 
-/// Every kernel this CPU can run, the plain scalar one first; for tests and benchmarks.
+/// Every kernel this CPU can run, the plain scalar one first, each with scan_tile also in a
+/// variant that uses it for any number of needles; for tests and benchmarks.
 std::vector<const SearchKernel*> runnable_kernels();
 
 /// Chooses the two rare positions of `needle`, by how often each byte occurs in `sample`.
