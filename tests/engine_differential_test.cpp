@@ -104,6 +104,54 @@ PlainOptions random_options(std::mt19937& random) {
   return options;
 }
 
+/// Up to 20 strings at once, so that the one-pass engine fills its buckets: strings that
+/// share windows, strings longer than the frame, 1 and 2 byte strings.
+PlainOptions random_many_options(std::mt19937& random) {
+  static const char* const kStrings[] = {"ERROR",
+                                         "ERR",
+                                         "RROR",
+                                         "ROR",
+                                         "aa",
+                                         "a",
+                                         "ID=",
+                                         "ID=A",
+                                         "ID=A1",
+                                         "x a",
+                                         "=",
+                                         "==",
+                                         "\x95\x5c",
+                                         "W",
+                                         "RO",
+                                         "",
+                                         "s",
+                                         "ERROR ERROR ERROR",
+                                         "aaaaaaaaaaaaaaaaaaaaaaaa",
+                                         "ID=B22\r",
+                                         "xa=xa=xa=xa=xa=xa="};
+  PlainOptions options;
+  const int count = 1 + static_cast<int>(random() % 20);
+  for (int i = 0; i < count; ++i) {
+    options.patterns.emplace_back(kStrings[random() % (sizeof kStrings / sizeof kStrings[0])]);
+  }
+  options.longest_run = random() % 2 == 0;
+  options.values = random() % 2 == 0;
+  if (options.values) {
+    static const char* const kMarkers[] = {"ID=", "=", "==", "a", "ERROR"};
+    options.marker = kMarkers[random() % (sizeof kMarkers / sizeof kMarkers[0])];
+    options.value_length = 1 + static_cast<int>(random() % 16);
+  }
+  return options;
+}
+
+TEST(EngineAgainstReference, RandomInputsManyStrings) {
+  std::mt19937 random(1212);
+  for (int round = 0; round < 150; ++round) {
+    const std::string input = random_input(random);
+    const PlainOptions options = random_many_options(random);
+    expect_engine_matches_reference(input, options, "round " + std::to_string(round));
+  }
+}
+
 TEST(EngineAgainstReference, RandomInputs) {
   std::mt19937 random(20101203);
   for (int round = 0; round < 300; ++round) {
@@ -123,6 +171,35 @@ TEST(EngineAgainstReference, PaddedInputs) {
   for (std::size_t pad = 0; pad < 40; ++pad) {
     const std::string input = std::string(pad, 'a') + body + std::string(pad % 7, 'x');
     expect_engine_matches_reference(input, options, "pad " + std::to_string(pad));
+  }
+  // Twenty strings, so that every kernel's one-pass engine counts them at every offset.
+  const PlainOptions many{{"ERROR",
+                           "aa",
+                           "ID=A",
+                           "a",
+                           "ERR",
+                           "RROR",
+                           "A001\r",
+                           "x",
+                           "xa",
+                           "=",
+                           "ID=",
+                           "B002",
+                           "WARN",
+                           "xxxxxxxxxxxxxxxxxxxxxxxxx",
+                           "aaaaaaaaaaaaaaaaa",
+                           "ERROR ERROR",
+                           "Z9",
+                           "R",
+                           "D=A0",
+                           "aaERROR"},
+                          true,
+                          true,
+                          "ID=",
+                          4};
+  for (std::size_t pad = 0; pad < 40; ++pad) {
+    const std::string input = std::string(pad, 'a') + body + std::string(pad % 7, 'x');
+    expect_engine_matches_reference(input, many, "many pad " + std::to_string(pad));
   }
   for (const std::size_t edge : {1023u, 1024u, 4096u}) {
     for (std::size_t pad = edge - 20; pad < edge + 20; ++pad) {

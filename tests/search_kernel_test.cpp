@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillstone {
@@ -118,6 +121,96 @@ TEST(SearchKernel, ShapeScansAgreeWithTheScalarTwin) {
       ASSERT_EQ(got.long_line_start, expected.long_line_start)
           << kernel->name << " round " << round;
       ASSERT_EQ(got.after_last_lf, expected.after_last_lf) << kernel->name << " round " << round;
+    }
+  }
+}
+
+// The one-pass scan of every kernel that has one against a find loop per needle: random
+// needle sets (1 and 2 bytes, windows shared, longer than the frame, up to 21 of them, some
+// with position lists) over random texts cut into tiles of random sizes.
+TEST(SearchKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
+  static const char* const kPool[] = {"a",
+                                      "b",
+                                      "ab",
+                                      "ba",
+                                      "aa",
+                                      "abc",
+                                      "bca",
+                                      "abcab",
+                                      "ERROR",
+                                      "ERR",
+                                      "RROR",
+                                      "ROR",
+                                      "ID=",
+                                      "ID=A",
+                                      "ID=AB",
+                                      "=",
+                                      "==",
+                                      "x=a",
+                                      "\\x",
+                                      "\\",
+                                      "aaaaaaaaaaaaaaaaaa",
+                                      "abcabcabcabcabcabcab",
+                                      "ERROR ERROR ERROR ERROR ERROR!",
+                                      "0123456789abcdef",
+                                      "0123456789abcdefg",
+                                      "b=ERROR]"};
+  static const char kAlphabet[] = "aabbc=ERO ID\\x!";
+  std::mt19937 random(12);
+  for (const SearchKernel* kernel : runnable_kernels()) {
+    if (kernel->scan_tile == nullptr) continue;
+    auto scratch = std::make_unique<TileScratch>();
+    for (int round = 0; round < 400; ++round) {
+      std::vector<std::string> strings;
+      const int count = 1 + static_cast<int>(random() % 21);
+      for (int i = 0; i < count; ++i) strings.emplace_back(kPool[random() % std::size(kPool)]);
+      std::sort(strings.begin(), strings.end());
+      strings.erase(std::unique(strings.begin(), strings.end()), strings.end());
+      std::vector<NeedleSpec> specs;
+      for (std::size_t k = 0; k < strings.size(); ++k) {
+        const std::int32_t list =
+            k < kPositionLists && random() % 2 ? static_cast<std::int32_t>(k) : -1;
+        specs.push_back({strings[k], static_cast<std::uint32_t>(k), list});
+      }
+      std::string text(random() % 20000, 'a');
+      for (char& c : text) c = kAlphabet[random() % (sizeof kAlphabet - 1)];
+      for (int i = 0; i < 30 && !text.empty(); ++i) {
+        const std::string& piece = strings[random() % strings.size()];
+        text.replace(random() % text.size(), 0, piece);
+      }
+      // Readable slack around the text holding needles, which must not count.
+      const std::string slack(kTileSlack, 'E');
+      const std::string buffer = slack + strings[0] + text + strings[0] + slack;
+      const char* const at = buffer.data() + kTileSlack + strings[0].size();
+      const MultiSearch search =
+          prepare_multi_search(specs, std::string_view(text).substr(0, random() % 5000));
+      std::vector<std::uint64_t> counts(specs.size());
+      std::vector<std::vector<std::uint32_t>> lists(kPositionLists,
+                                                    std::vector<std::uint32_t>(text.size() + 1));
+      TileOutput output;
+      output.counts = counts.data();
+      for (std::size_t l = 0; l < kPositionLists; ++l) output.lists[l] = lists[l].data();
+      for (std::size_t begin = 0; begin < text.size();) {
+        const std::size_t end = std::min(text.size(), begin + 1 + random() % kMaxTile);
+        kernel->scan_tile(at, text.size(), begin, end, search, *scratch, output);
+        begin = end;
+      }
+      for (std::size_t k = 0; k < specs.size(); ++k) {
+        std::vector<std::uint32_t> expected;
+        for (auto hit = text.find(strings[k]); hit != std::string::npos;
+             hit = text.find(strings[k], hit + 1))
+          expected.push_back(static_cast<std::uint32_t>(hit));
+        ASSERT_EQ(counts[k], expected.size())
+            << kernel->name << " round " << round << " needle " << strings[k];
+        if (specs[k].list >= 0) {
+          const auto list = static_cast<std::size_t>(specs[k].list);
+          std::vector<std::uint32_t> got(
+              lists[list].begin(),
+              lists[list].begin() + static_cast<std::ptrdiff_t>(output.stored[list]));
+          ASSERT_EQ(got, expected)
+              << kernel->name << " round " << round << " list of " << strings[k];
+        }
+      }
     }
   }
 }
