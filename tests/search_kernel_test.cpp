@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -212,6 +213,31 @@ TEST(SearchKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
         }
       }
     }
+  }
+}
+
+}  // namespace
+}  // namespace quillstone
+
+namespace quillstone {
+namespace {
+
+// The exact path's own byte searches against the standard library's, at every offset.
+TEST(ByteSearch, AgreesWithTheStandardLibrary) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(random() % 80, 'a');
+    for (char& c : text) c = "ab\n\r\0"[random() % 5];
+    const std::string needle(std::string("ab\n\0", 4).substr(random() % 4, random() % 4));
+    const std::size_t from = random() % (text.size() + 2);
+    ASSERT_EQ(find_bytes(text, needle, from), std::string_view(text).find(needle, from))
+        << "round " << round;
+    const char byte = "ab\n\r\0"[random() % 5];
+    const void* expected = std::memchr(text.data(), byte, text.size());
+    ASSERT_EQ(static_cast<const void*>(find_byte(text.data(), text.size(), byte)), expected);
+    const std::size_t length = random() % (text.size() + 1);
+    ASSERT_EQ(same_bytes(text.data(), text.data() + text.size() - length, length),
+              std::memcmp(text.data(), text.data() + text.size() - length, length) == 0);
   }
 }
 

@@ -23,10 +23,6 @@ bool holds_line_end_byte(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
-const char* find_byte(const char* text, std::size_t size, char byte) {
-  return static_cast<const char*>(std::memchr(text, byte, size));
-}
-
 /// The last `byte` in [text, text + size), or null; MinGW has no memrchr.
 const char* find_last_byte(const char* text, std::size_t size, char byte) {
   for (std::size_t i = size; i > 0; --i) {

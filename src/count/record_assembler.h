@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "count/record.h"
+#include "count/search_kernel.h"
 
 namespace quillstone {
 
@@ -62,10 +63,8 @@ void RecordAssembler::feed(std::string_view raw, OnRecord&& on_record) {
     const char* run = raw.data() + at;
     const std::size_t room = kMaxRecordLength - length_;
     std::size_t span = raw.size() - at < room ? raw.size() - at : room;
-    if (const void* lf = std::memchr(run, '\n', span))
-      span = static_cast<std::size_t>(static_cast<const char*>(lf) - run);
-    if (const void* cr = std::memchr(run, '\r', span))
-      span = static_cast<std::size_t>(static_cast<const char*>(cr) - run);
+    if (const char* lf = find_byte(run, span, '\n')) span = static_cast<std::size_t>(lf - run);
+    if (const char* cr = find_byte(run, span, '\r')) span = static_cast<std::size_t>(cr - run);
     std::memcpy(record_.data() + length_, run, span);
     length_ += span;
     at += span;

@@ -8,7 +8,7 @@ namespace quillstone {
 void count_record(std::string_view record, const CountRequest& request, CountResults& results) {
   const std::string_view text = searchable_part(record);
 
-  if (text.find(request.patterns.first()) != std::string_view::npos) {
+  if (find_bytes(text, request.patterns.first()) != std::string_view::npos) {
     results.extend_run();
   } else {
     results.end_run();

@@ -206,7 +206,8 @@ inline std::uint64_t starts_below(std::size_t starts) {
 /// then mispredicts often enough to cost more than the vector scan itself. So the first
 /// 8 bytes are compared as one masked word and the count grows by the comparison's
 /// result; a needle of 9 to 16 bytes adds its last 8 bytes as a second word, and only a
-/// longer one whose words matched goes on to memcmp. step_reach leaves room for the loads.
+/// longer one whose words matched goes on to compare the rest. step_reach leaves room for the
+/// loads.
 inline std::size_t confirm_candidates(std::uint64_t mask, const char* text, std::size_t base,
                                       const NeedleSearch& needle, std::uint32_t* positions,
                                       std::size_t count) {
@@ -222,7 +223,7 @@ inline std::size_t confirm_candidates(std::uint64_t mask, const char* text, std:
       std::memcpy(&tail, text + at + length - 8, 8);
       hit &= tail == needle.tail;
       if (length > 16 && hit) {
-        hit = std::memcmp(text + at + 8, needle.bytes.data() + 8, length - 8) == 0;
+        hit = equal_bytes(text + at + 8, needle.bytes.data() + 8, length - 8);
       }
     }
     if (positions) positions[count] = static_cast<std::uint32_t>(at);
@@ -237,7 +238,7 @@ inline std::size_t finish_matches(const char* text, std::size_t from, std::size_
                                   std::size_t count) {
   const std::size_t length = needle.bytes.size();
   for (std::size_t at = from; at + length <= size; ++at) {
-    if (std::memcmp(text + at, needle.bytes.data(), length) == 0) {
+    if (equal_bytes(text + at, needle.bytes.data(), length)) {
       if (positions) positions[count] = static_cast<std::uint32_t>(at);
       ++count;
     }
@@ -611,6 +612,40 @@ constexpr SearchKernel kAvx2OnePass{"avx2-one-pass", find_matches_avx2, scan_sha
 #endif
 
 }  // namespace
+
+const char* find_byte(const char* text, std::size_t size, char byte) {
+  std::size_t at = 0;
+#ifdef QUILLSTONE_X86_64
+  const __m128i wanted = _mm_set1_epi8(byte);
+  for (; at + 16 <= size; at += 16) {
+    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)), wanted)));
+    if (hits != 0) return text + at + static_cast<std::size_t>(__builtin_ctz(hits));
+  }
+#endif
+  for (; at < size; ++at) {
+    if (text[at] == byte) return text + at;
+  }
+  return nullptr;
+}
+
+bool same_bytes(const char* a, const char* b, std::size_t length) {
+  return equal_bytes(a, b, length);
+}
+
+std::size_t find_bytes(std::string_view text, std::string_view needle, std::size_t from) {
+  if (from > text.size() || needle.size() > text.size() - from) return std::string_view::npos;
+  if (needle.empty()) return from;
+  const std::size_t last_start = text.size() - needle.size();
+  while (from <= last_start) {
+    const char* hit = find_byte(text.data() + from, last_start - from + 1, needle[0]);
+    if (hit == nullptr) break;
+    from = static_cast<std::size_t>(hit - text.data());
+    if (equal_bytes(hit + 1, needle.data() + 1, needle.size() - 1)) return from;
+    ++from;
+  }
+  return std::string_view::npos;
+}
 
 const SearchKernel& best_kernel() {
 #ifdef QUILLSTONE_X86_64

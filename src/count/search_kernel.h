@@ -148,6 +148,19 @@ struct SearchKernel {
   std::size_t one_pass_from;
 };
 
+// --------------------------------------------------- byte searches of the exact path
+//
+// The record path's searches, written here rather than taken from the C runtime: MinGW
+// links msvcrt, whose memchr and memcmp go a byte at a time.
+
+/// The first `byte` in [text, text + size), or null.
+const char* find_byte(const char* text, std::size_t size, char byte);
+/// Whether the `length` bytes at a and b are equal.
+bool same_bytes(const char* a, const char* b, std::size_t length);
+/// Offset of the first match of `needle` in `text` at or after `from`, or npos; an empty
+/// needle matches at `from` itself.
+std::size_t find_bytes(std::string_view text, std::string_view needle, std::size_t from = 0);
+
 /// The fastest kernel this CPU runs.
 const SearchKernel& best_kernel();
 

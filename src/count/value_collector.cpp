@@ -28,14 +28,15 @@ void enter_value(const ValueCandidate& candidate, std::size_t length, ValueTable
       bytes[length] = 0;
       return;
     }
-    if (std::memcmp(bytes.data(), candidate.data(), length) == 0) return;
+    if (same_bytes(bytes.data(), candidate.data(), length)) return;
   }
 }
 
 void collect_values(std::string_view record, const ValueRequest& request, ValueTable& table) {
   const std::string_view marker = request.marker;
   const std::string_view text = searchable_part(record);
-  for (auto at = text.find(marker); at != std::string_view::npos; at = text.find(marker, at + 1)) {
+  for (auto at = find_bytes(text, marker); at != std::string_view::npos;
+       at = find_bytes(text, marker, at + 1)) {
     enter_value(value_at(record, at + marker.size(), request.length), request.length, table);
   }
 }
