@@ -48,20 +48,23 @@ best_of_runs() {
 }
 
 # The straightforward design must print the same row, line end aside.
+# Both on one core (one range) and on all cores (ranges joined in file order).
 check_row() {
-  local row plain
+  local row one plain
   row=$("$quillstone" "-f$log" "$@" 2>/dev/null | tr -d '\r')
+  one=$(taskset -c 0 "$quillstone" "-f$log" "$@" 2>/dev/null | tr -d '\r')
   plain=$("$build/plain_count" "-f$log" "$@")
-  [ "$row" = "$plain" ] || { printf 'bench: rows differ for %s:\n  quillstone %s\n  plain      %s\n' "$*" "$row" "$plain" >&2; exit 1; }
+  [ "$row" = "$plain" ] && [ "$one" = "$plain" ] || { printf 'bench: rows differ for %s:\n  quillstone %s\n  one core   %s\n  plain      %s\n' "$*" "$row" "$one" "$plain" >&2; exit 1; }
 }
 check_row "${one[@]}"
 check_row -c -lID= -p4 "${three[@]}"
 check_row "${twenty[@]}"
 
 printf 'file: %s (%s MiB, %s lines)\n\n' "$log" "$size_mib" "$(wc -l < "$log")"
-printf '%-34s %8s %8s %9s %9s %9s\n' case "wc -l s" "quill s" "÷ wc -l" "plain ÷" "peak KiB"
+printf '%-34s %8s %8s %9s %9s %9s %8s\n' case "wc -l s" "quill s" "÷ wc -l" "plain ÷" "peak KiB" target
+# report LABEL CPUS TARGET ARGS...: TARGET is the most ÷ wc -l that issue 12 asks for.
 report() {
-  local label=$1 cpus=$2; shift 2
+  local label=$1 cpus=$2 target=$3; shift 3
   local wc q plain=""
   wc=$(best_of_runs "$cpus" wc -l "$log")
   q=$(best_of_runs "$cpus" "$quillstone" "-f$log" "$@")
@@ -71,13 +74,19 @@ report() {
     plain=$(best_of_runs "$cpus" "$build/plain_count" "-f$log" "$@")
     plain_ratio=$(awk -v a="${plain% *}" -v b="${q% *}" 'BEGIN{printf "%.1fx", a/b}')
   fi
-  printf '%-34s %8s %8s %9s %9s %9s\n' "$label" "${wc% *}" "${q% *}" "$ratio" "$plain_ratio" "${q#* }"
+  local verdict="-"
+  if [ "$target" != - ]; then
+    verdict=$(awk -v r="$ratio" -v t="$target" 'BEGIN{print (r <= t ? "<=" t " met" : "<=" t " MISSED")}')
+  fi
+  printf '%-34s %8s %8s %9s %9s %9s %8s\n' "$label" "${wc% *}" "${q% *}" "$ratio" "$plain_ratio" "${q#* }" "$verdict"
 }
-for cpus in 0 all; do
-  where=$([ "$cpus" = 0 ] && echo "1 core" || echo "all cores")
-  report "1 string ($where)" "$cpus" "${one[@]}"
-  report "3 strings -c -lID= -p4 ($where)" "$cpus" -c -lID= -p4 "${three[@]}"
-  report "20 strings ($where)" "$cpus" "${twenty[@]}"
-done
+report "1 string (1 core)" 0 1.0 "${one[@]}"
+report "3 strings -c -lID= -p4 (1 core)" 0 1.7 -c -lID= -p4 "${three[@]}"
+report "20 strings (1 core)" 0 2.5 "${twenty[@]}"
+report "1 string (all cores)" all - "${one[@]}"
+report "3 strings -c -lID= -p4 (all cores)" all 0.3 -c -lID= -p4 "${three[@]}"
+report "20 strings (all cores)" all 0.4 "${twenty[@]}"
 echo
-echo "plain ÷ is how many times longer the straightforward design takes than quillstone."
+echo "plain ÷ is how many times longer the straightforward design takes than quillstone;"
+echo "peak KiB is quillstone's peak resident memory (target: under 16 MiB on one core)."
+echo "machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) CPUs usable"
