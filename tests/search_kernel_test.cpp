@@ -167,11 +167,11 @@ TEST(SearchKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
       for (int i = 0; i < count; ++i) strings.emplace_back(kPool[random() % std::size(kPool)]);
       std::sort(strings.begin(), strings.end());
       strings.erase(std::unique(strings.begin(), strings.end()), strings.end());
-      std::vector<NeedleSpec> specs;
+      std::vector<MultiNeedle> wanted;
       for (std::size_t k = 0; k < strings.size(); ++k) {
         const std::int32_t list =
             k < kPositionLists && random() % 2 ? static_cast<std::int32_t>(k) : -1;
-        specs.push_back({strings[k], static_cast<std::uint32_t>(k), list});
+        wanted.push_back({strings[k], static_cast<std::uint32_t>(k), list});
       }
       std::string text(random() % 20000, 'a');
       for (char& c : text) c = kAlphabet[random() % (sizeof kAlphabet - 1)];
@@ -184,8 +184,8 @@ TEST(SearchKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
       const std::string buffer = slack + strings[0] + text + strings[0] + slack;
       const char* const at = buffer.data() + kTileSlack + strings[0].size();
       const MultiSearch search =
-          prepare_multi_search(specs, std::string_view(text).substr(0, random() % 5000));
-      std::vector<std::uint64_t> counts(specs.size());
+          prepare_multi_search(wanted, std::string_view(text).substr(0, random() % 5000));
+      std::vector<std::uint64_t> counts(wanted.size());
       std::vector<std::vector<std::uint32_t>> lists(kPositionLists,
                                                     std::vector<std::uint32_t>(text.size() + 1));
       TileOutput output;
@@ -196,15 +196,15 @@ TEST(SearchKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
         kernel->scan_tile(at, text.size(), begin, end, search, *scratch, output);
         begin = end;
       }
-      for (std::size_t k = 0; k < specs.size(); ++k) {
+      for (std::size_t k = 0; k < wanted.size(); ++k) {
         std::vector<std::uint32_t> expected;
         for (auto hit = text.find(strings[k]); hit != std::string::npos;
              hit = text.find(strings[k], hit + 1))
           expected.push_back(static_cast<std::uint32_t>(hit));
         ASSERT_EQ(counts[k], expected.size())
             << kernel->name << " round " << round << " needle " << strings[k];
-        if (specs[k].list >= 0) {
-          const auto list = static_cast<std::size_t>(specs[k].list);
+        if (wanted[k].list >= 0) {
+          const auto list = static_cast<std::size_t>(wanted[k].list);
           std::vector<std::uint32_t> got(
               lists[list].begin(),
               lists[list].begin() + static_cast<std::ptrdiff_t>(output.stored[list]));

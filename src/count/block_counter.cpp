@@ -83,7 +83,7 @@ void BlockCounter::prepare_needles(std::string_view sample) {
 
 void BlockCounter::prepare_multi_search(bool with_marker) {
   const auto& strings = request_.patterns.strings;
-  std::vector<NeedleSpec> specs;
+  std::vector<MultiNeedle> wanted;
   slot_of_.assign(strings.size(), kNoSlot);
   for (std::size_t k = 0; k < strings.size(); ++k) {
     if (strings[k].empty()) continue;
@@ -93,16 +93,16 @@ void BlockCounter::prepare_multi_search(bool with_marker) {
       slot_of_[k] = slot_of_[same];
       continue;
     }
-    slot_of_[k] = static_cast<std::uint32_t>(specs.size());
-    specs.push_back({strings[k], slot_of_[k], k == 0 && request_.longest_run ? kRunList : -1});
+    slot_of_[k] = static_cast<std::uint32_t>(wanted.size());
+    wanted.push_back({strings[k], slot_of_[k], k == 0 && request_.longest_run ? kRunList : -1});
   }
   if (with_marker) {
-    specs.push_back(
-        {request_.values->marker, static_cast<std::uint32_t>(specs.size()), kMarkerList});
+    wanted.push_back(
+        {request_.values->marker, static_cast<std::uint32_t>(wanted.size()), kMarkerList});
   }
   multi_has_marker_ = with_marker;
-  slot_counts_.assign(specs.size(), 0);
-  multi_ = quillstone::prepare_multi_search(specs, sample_);
+  slot_counts_.assign(wanted.size(), 0);
+  multi_ = quillstone::prepare_multi_search(wanted, sample_);
 }
 
 void BlockCounter::count(ByteSource& source) {

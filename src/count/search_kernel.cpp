@@ -783,7 +783,7 @@ double plan_cost(const BucketPlan& plan, const std::array<double, 256>& byte_sha
 
 }  // namespace
 
-MultiSearch prepare_multi_search(const std::vector<NeedleSpec>& needles, std::string_view sample) {
+MultiSearch prepare_multi_search(const std::vector<MultiNeedle>& needles, std::string_view sample) {
   std::array<double, 256> byte_share{};
   for (const char c : sample) byte_share[static_cast<unsigned char>(c)] += 1;
   for (double& share : byte_share) share = sample.empty() ? 1.0 / 256 : share / sample.size();
@@ -803,7 +803,7 @@ MultiSearch prepare_multi_search(const std::vector<NeedleSpec>& needles, std::st
   };
   std::vector<Choice> choices;
   std::vector<std::uint32_t> keys;
-  for (const NeedleSpec& needle : needles) {
+  for (const MultiNeedle& needle : needles) {
     const std::size_t length = needle.bytes.size();
     Choice choice{0, 0};
     if (length > 16) {
@@ -862,7 +862,7 @@ MultiSearch prepare_multi_search(const std::vector<NeedleSpec>& needles, std::st
     plan.needles = groups[g].members.size();
     plan.true_passes = groups[g].passes;
     add_window(plan, groups[g].window);
-    const NeedleSpec& only = needles[groups[g].members[0]];
+    const MultiNeedle& only = needles[groups[g].members[0]];
     plan.exact = plan.needles == 1 && only.bytes.size() <= kWindowLength && only.list < 0;
     plans.push_back(plan);
   }
@@ -963,7 +963,7 @@ MultiSearch prepare_multi_search(const std::vector<NeedleSpec>& needles, std::st
   }
   for (std::size_t b = plans.size(); b <= kBucketCount; ++b)
     search.bucket_begin[b] = static_cast<std::uint32_t>(search.needles.size());
-  for (const NeedleSpec& needle : needles)
+  for (const MultiNeedle& needle : needles)
     search.longest = std::max(search.longest, needle.bytes.size());
   return search;
 }

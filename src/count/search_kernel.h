@@ -53,7 +53,7 @@ inline constexpr std::size_t kTileSlack = 64;
 inline constexpr std::size_t kPositionLists = 2;
 
 /// A needle given to prepare_multi_search.
-struct NeedleSpec {
+struct MultiNeedle {
   std::string_view bytes;  ///< not empty; must outlive the search
   std::uint32_t slot;      ///< which counter its matches add to
   std::int32_t list;       ///< which position list gets its match offsets, or -1
@@ -120,7 +120,7 @@ struct TileScratch {
 
 /// Chooses each needle's window by how rarely it occurs in `sample`, and merges needles
 /// into the 8 buckets so that the fewest sample positions pass falsely.
-MultiSearch prepare_multi_search(const std::vector<NeedleSpec>& needles, std::string_view sample);
+MultiSearch prepare_multi_search(const std::vector<MultiNeedle>& needles, std::string_view sample);
 
 /// One implementation of the scans. All of them give identical results; they differ
 /// only in the instructions they use.
