@@ -11,7 +11,8 @@
 # unset, it is the quillstone beside this script or in ../../../bin (an unpacked
 # .tar.gz), else quillstone on the PATH.
 #
-# Rows come in bytewise order of the file names, as collect.bat writes them. A file that
+# Rows come in bytewise order of the file names, which for UTF-8 names is the order of
+# their characters' code points, the order collect.bat writes them in. A file that
 # fails (the program's status is not 0, its row is empty, or it wrote a message) is named
 # on standard error with the program's message and gets no row. Exit status: 0 when
 # every file was counted and written, 1 when a file failed or the output could not be
