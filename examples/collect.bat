@@ -1,6 +1,6 @@
 @echo off
 rem Collects one CSV for a spreadsheet: the header row, then one data row per *.log
-rem file of a folder, all with the same options.
+rem file of a folder (the extension in any case), all with the same options.
 rem
 rem   collect.bat [FOLDER] [OUTPUT.csv]      (defaults: . and counts.csv)
 rem
@@ -77,9 +77,10 @@ call :start_output
 if defined WRITE_FAILED goto finish
 
 set "ROWS=0"
+rem *.log also matches names such as x.logs through their short 8.3 names.
 for %%F in (*.log) do (
   set "NAME=%%F"
-  call :count_one
+  if /i "%%~xF"==".log" call :count_one
 )
 
 rem Append the rows in the order of their names; without the helper (Windows Script

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Collects one CSV for a spreadsheet: the header row, then one data row per *.log file of
-# a folder, all with the same options.
+# a folder (the extension in any case), all with the same options.
 #
 #   collect.sh [FOLDER] [OUTPUT.csv]      (defaults: . and counts.csv)
 #
@@ -84,7 +84,8 @@ if ! cat "$work/row" >"$output"; then
 fi
 
 result=0
-for log in *.log; do
+# The extension in any case, as on Windows.
+for log in *.[lL][oO][gG]; do
   # A folder named *.log is no log (collect.bat skips it too); a dangling link is tried
   # and reported.
   [ -e "$log" ] || [ -L "$log" ] || continue

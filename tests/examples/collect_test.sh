@@ -53,15 +53,17 @@ mkdir -p "$logs_dir/dir.log" "$work/elsewhere"
 printf 'ERROR ID=A001\r\nWARN\r\n' > "$logs_dir/表示.log"
 printf 'WARN ID=B002\r\n' > "$logs_dir/a b.log"
 printf 'ERROR ERROR\r\n' > "$logs_dir/B.log"
+printf 'WARN\r\n' > "$logs_dir/C.LOG"
+printf 'WARN\r\n' > "$logs_dir/not-a.logs"
 ln -s "$work/nowhere" "$logs_dir/gone.log"
 cp "$quillstone" "$work/quillstone-copy"
 status=0
 (cd "$work/elsewhere" && QUILLSTONE=../quillstone-copy "$collect" ../logs out.csv) 2> "$work/err" || status=$?
 [ "$status" -eq 1 ] || fail "status $status with a file that cannot be opened, not 1"
-want=$(printf '%s\n' "$header" "$(single "$logs_dir" B.log)" "$(single "$logs_dir" 'a b.log')" \
-  "$(single "$logs_dir" 表示.log)")
+want=$(printf '%s\n' "$header" "$(single "$logs_dir" B.log)" "$(single "$logs_dir" C.LOG)" \
+  "$(single "$logs_dir" 'a b.log')" "$(single "$logs_dir" 表示.log)")
 [ "$(sed 's/\r$//' "$work/elsewhere/out.csv")" = "$want" ] ||
-  fail "rows are not B.log, a b.log, 表示.log in that order: $(cat -v "$work/elsewhere/out.csv")"
+  fail "rows are not B.log, C.LOG, a b.log, 表示.log in that order: $(cat -v "$work/elsewhere/out.csv")"
 [ "$(cat "$work/err")" = "collect.sh: gone.log: $cannot_open" ] ||
   fail "the file that cannot be opened is not named with the message: $(cat -v "$work/err")"
 echo "collect_test: Japanese and spaced names counted in bytewise order, a failed file named"
@@ -80,7 +82,7 @@ status=0
 QUILLSTONE=$work/failing "$collect" "$logs_dir" "$work/failing.csv" 2> "$work/err" || status=$?
 [ "$status" -eq 1 ] || fail "status $status with a read failure, not 1"
 grep -q 'a b.log' "$work/failing.csv" && fail "the file that could not be read has a row"
-[ "$(grep -c . "$work/failing.csv")" -eq 3 ] || fail "not the header and B.log, 表示.log rows"
+[ "$(grep -c . "$work/failing.csv")" -eq 4 ] || fail "not the header and B.log, C.LOG, 表示.log rows"
 grep -qx 'collect.sh: a b.log: READ FAILED' "$work/err" || fail "read failure not named: $(cat -v "$work/err")"
 
 # A missing program, an output that cannot be written.

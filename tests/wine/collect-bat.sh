@@ -15,6 +15,7 @@ collect_bat_check() {
   printf 'ERROR ID=A001\r\nWARN\r\n' > "$t/logs/表示.log"
   printf 'WARN ID=B002\r\n' > "$t/logs/a b.log"
   printf 'ERROR ERROR\r\n' > "$t/logs/B.log"
+  printf 'WARN\r\n' > "$t/logs/C.LOG"
   printf 'ERROR ID=\x83\x5c01\r\n' > "$t/logs/ソフト.log"  # a value ソ01, whose ソ ends in 0x5C
   QUILLSTONE=$linux "$root/examples/collect.sh" "$t/logs" "$t/linux.csv"
   # The file-name cells from UTF-8 to Shift_JIS; the rest of each row is bytes as read.
