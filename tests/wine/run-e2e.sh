@@ -3,7 +3,8 @@
 # Japanese UTF-8 locale, so that arguments typed as UTF-8 reach the program as Shift_JIS
 # bytes the way they do on Japanese Windows. Fails loudly when wine cannot start.
 # With the Linux executable as a third argument it also runs examples/collect.bat under
-# wine's cmd and checks that its CSV is byte for byte the one examples/collect.sh makes.
+# wine's cmd and checks that its CSV is byte for byte the one examples/collect.sh makes,
+# over the example logs and over Japanese, spaced and failing names.
 #   tests/wine/run-e2e.sh [quillstone.exe] [e2e_test] [quillstone]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -11,22 +12,11 @@ exe=$(realpath "${1:-$root/build/windows/quillstone.exe}")
 runner=$(realpath "${2:-$root/build/default/tests/e2e_test}")
 linux=${3:+$(realpath "$3")}
 
-command -v wine >/dev/null || { echo "run-e2e: wine is not installed" >&2; exit 1; }
-if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
-  localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
-fi
-
-WINEPREFIX=$(mktemp -d)
-export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
-cleanup() { wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"; }
-trap cleanup EXIT
-
-start=$(date +%s)
-wineserver -p
-wineboot -i >/dev/null 2>&1 || { echo "run-e2e: wineboot failed" >&2; exit 1; }
-# A run that cannot start the program must fail here, not pass a table of nothing.
-wine "$exe" >/dev/null 2>&1 </dev/null || { echo "run-e2e: wine cannot run $exe" >&2; exit 1; }
-echo "run-e2e: wine ready in $(( $(date +%s) - start )) s"
+# shellcheck source=tests/wine/wine-env.sh
+. "$root/tests/wine/wine-env.sh"
+# shellcheck source=tests/wine/collect-bat.sh
+. "$root/tests/wine/collect-bat.sh"
+wine_check "$exe"
 
 cd "$root/tests/e2e/fixtures"
 "$runner" --utf8-arguments wine "$exe"
@@ -61,4 +51,6 @@ if [ -n "$linux" ]; then
     echo "run-e2e: collect.bat and collect.sh wrote different CSV files (in $out)" >&2
     exit 1
   fi
+  # The program by a path relative to the folder collect.bat is run from.
+  collect_bat_check "$root/examples" "$linux" "$exe"
 fi
