@@ -126,6 +126,32 @@ TEST(SearchKernel, ShapeScansAgreeWithTheScalarTwin) {
   }
 }
 
+// A long line that stops the windows, then a special byte or an LF at every offset of
+// the steps that go through it and past it, against the scalar twin.
+TEST(SearchKernel, ShapeScansAgreeAtEveryOffsetAfterALongLine) {
+  const auto kernels = runnable_kernels();
+  for (const std::size_t long_length : {1023u, 1024u, 1500u}) {
+    for (const char odd : {'\0', '\x1a', '\n'}) {
+      for (std::size_t offset = 0; offset < 1400; offset += 7) {
+        std::string text = std::string(70, 'a') + "\n" + std::string(600, 'b') + "\n";
+        text += std::string(long_length, 'c') + "\n";
+        text += std::string(90, 'd') + "\n" + std::string(900, 'e');
+        const std::size_t at = 600 + offset;
+        if (at < text.size()) text[at] = odd;
+        const BlockShape expected = kernels[0]->scan_shape(text.data(), text.size());
+        for (const SearchKernel* kernel : kernels) {
+          const BlockShape got = kernel->scan_shape(text.data(), text.size());
+          const std::string where = std::string(kernel->name) + " line " +
+                                    std::to_string(long_length) + " at " + std::to_string(at);
+          ASSERT_EQ(got.first_special, expected.first_special) << where;
+          ASSERT_EQ(got.long_line_start, expected.long_line_start) << where;
+          ASSERT_EQ(got.after_last_lf, expected.after_last_lf) << where;
+        }
+      }
+    }
+  }
+}
+
 // The one-pass scan of every kernel that has one against a find loop per needle: random
 // needle sets (1 and 2 bytes, windows shared, longer than the frame, up to 21 of them, some
 // with position lists) over random texts cut into tiles of random sizes.

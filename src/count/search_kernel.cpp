@@ -249,15 +249,28 @@ inline std::size_t finish_matches(const char* text, std::size_t from, std::size_
 /// The shape scan's vector part tests whole windows of this many bytes at a time: a
 /// window with an LF and without a 0x00 or 0x1A byte is clean. A line of 1024 bytes or
 /// more always covers a whole window, so where every window is clean no line is long,
-/// and only the few windows that are not clean need a look byte by byte.
+/// and only the few windows that are not clean need a closer look.
 constexpr std::size_t kWindow = 512;
 
+/// The LF bytes and the special bytes (0x00, 0x1A) of 64 bytes, one bit per byte.
+struct StepMasks {
+  std::uint64_t lf;
+  std::uint64_t special;
+};
+
 /// Shape of the text, with `skip_clean_windows(text, at, size)` giving how far the clean
-/// windows from `at` reach. Between clean stretches it goes byte by byte through the
-/// window that stopped them, on to the end of the line it is in, and starts the windows
-/// again at the next line start, so that every long line is found.
-template <class SkipCleanWindows>
-BlockShape scan_shape_by_windows(const char* text, std::size_t size, SkipCleanWindows skip) {
+/// windows from `at` reach and `step_masks(at)` the masks of the 64 bytes at `at`.
+/// Between clean stretches it goes 64 bytes a step through the window that stopped them,
+/// on to a step past that window that holds an LF, and starts the windows again at the
+/// line start after it, so that every long line is found. In a step only the line that
+/// its first LF ends can be long: every other line of the step lies inside it.
+///
+/// Steps rather than bytes: the long lines of a log (dumps of thousands of bytes) stop
+/// the windows for their whole length, and going through them byte by byte took a third
+/// of the shape scan's time on the benchmark log.
+template <class SkipCleanWindows, class MasksOf>
+BlockShape scan_shape_by_windows(const char* text, std::size_t size, SkipCleanWindows skip,
+                                 MasksOf step_masks) {
   BlockShape shape;
   shape.first_special = size;
   shape.long_line_start = size;
@@ -270,23 +283,31 @@ BlockShape scan_shape_by_windows(const char* text, std::size_t size, SkipCleanWi
       while (text[last - 1] != '\n') --last;
       shape.after_last_lf = last;
     }
-    std::size_t i = stop;
-    for (; i < size; ++i) {
-      const auto byte = static_cast<unsigned char>(text[i]);
-      if (is_special(byte)) {
-        shape.first_special = i;
+    std::size_t step = stop;
+    bool windows_again = false;
+    for (; step + 64 <= size; step += 64) {
+      const StepMasks masks = step_masks(text + step);
+      // Only the LF bytes before the first special byte count; all when there is none.
+      const std::uint64_t lf = masks.lf & (masks.special - 1) & ~masks.special;
+      if (lf != 0) {
+        const std::size_t first = step + static_cast<std::size_t>(__builtin_ctzll(lf));
+        if (!fits_one_record(first - shape.after_last_lf)) {
+          shape.long_line_start = shape.after_last_lf;
+          return shape;
+        }
+        shape.after_last_lf = step + 64 - static_cast<std::size_t>(__builtin_clzll(lf));
+      }
+      if (masks.special != 0) {
+        shape.first_special = step + static_cast<std::size_t>(__builtin_ctzll(masks.special));
         return shape;
       }
-      if (byte != '\n') continue;
-      if (!fits_one_record(i - shape.after_last_lf)) {
-        shape.long_line_start = shape.after_last_lf;
-        return shape;
+      if (lf != 0 && step + 64 >= stop + kWindow) {
+        windows_again = true;
+        break;
       }
-      shape.after_last_lf = i + 1;
-      if (i + 1 >= stop + kWindow) break;
     }
-    if (i >= size) return shape;
-    at = i + 1;
+    if (!windows_again) return finish_shape_scalar(text, step, size, shape);
+    at = shape.after_last_lf;
   }
 }
 
@@ -354,8 +375,22 @@ std::size_t skip_clean_windows_sse2(const char* text, std::size_t at, std::size_
   return at;
 }
 
+StepMasks step_masks_sse2(const char* at) {
+  const __m128i end_mark = _mm_set1_epi8(0x1A);
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  __m128i lf[4];
+  __m128i special[4];
+  for (int i = 0; i < 4; ++i) {
+    const __m128i v = load_sse2(at + 16 * i);
+    lf[i] = _mm_cmpeq_epi8(v, line_feed);
+    special[i] = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, end_mark));
+  }
+  return {bits_sse2(lf[0], lf[1], lf[2], lf[3]),
+          bits_sse2(special[0], special[1], special[2], special[3])};
+}
+
 BlockShape scan_shape_sse2(const char* text, std::size_t size) {
-  return scan_shape_by_windows(text, size, skip_clean_windows_sse2);
+  return scan_shape_by_windows(text, size, skip_clean_windows_sse2, step_masks_sse2);
 }
 
 // ------------------------------------------------------------------------------ AVX2
@@ -583,8 +618,21 @@ __attribute__((target("avx2"))) std::size_t skip_clean_windows_avx2(const char* 
   return at;
 }
 
+// Not inlined into the shape scan, which is not compiled for AVX2; a step is taken only
+// where the windows stop, so the call costs little.
+__attribute__((target("avx2"))) StepMasks step_masks_avx2(const char* at) {
+  const __m256i end_mark = _mm256_set1_epi8(0x1A);
+  const __m256i line_feed = _mm256_set1_epi8('\n');
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i v0 = load_avx2(at);
+  const __m256i v1 = load_avx2(at + 32);
+  return {bits_avx2(_mm256_cmpeq_epi8(v0, line_feed), _mm256_cmpeq_epi8(v1, line_feed)),
+          bits_avx2(_mm256_or_si256(_mm256_cmpeq_epi8(v0, zero), _mm256_cmpeq_epi8(v0, end_mark)),
+                    _mm256_or_si256(_mm256_cmpeq_epi8(v1, zero), _mm256_cmpeq_epi8(v1, end_mark)))};
+}
+
 BlockShape scan_shape_avx2(const char* text, std::size_t size) {
-  return scan_shape_by_windows(text, size, skip_clean_windows_avx2);
+  return scan_shape_by_windows(text, size, skip_clean_windows_avx2, step_masks_avx2);
 }
 
 bool cpu_has_avx2() {
