@@ -61,11 +61,6 @@ bool BlockCounter::raw_search_allowed() const {
 }
 
 void BlockCounter::prepare_needles(std::string_view sample) {
-  needles_.clear();
-  for (const std::string& pattern : request_.patterns.strings) {
-    needles_.push_back(prepare_needle(pattern, sample));
-  }
-  if (request_.values) marker_ = prepare_needle(request_.values->marker, sample);
   std::size_t distinct = request_.values ? 1 : 0;
   const auto& strings = request_.patterns.strings;
   for (std::size_t k = 0; k < strings.size(); ++k) {
@@ -75,7 +70,16 @@ void BlockCounter::prepare_needles(std::string_view sample) {
   }
   one_pass_ =
       kernel_.scan_tile != nullptr && raw_search_allowed_ && distinct >= kernel_.one_pass_from;
-  if (!one_pass_) return;
+  if (!one_pass_) {
+    // Each needle searched alone. (The one pass never uses these, and preparing 20 of
+    // them took 3.5 ms, as long as a range's count on all cores.)
+    needles_.clear();
+    for (const std::string& pattern : request_.patterns.strings) {
+      needles_.push_back(prepare_needle(pattern, sample));
+    }
+    if (request_.values) marker_ = prepare_needle(request_.values->marker, sample);
+    return;
+  }
   sample_.assign(sample);
   scratch_ = std::make_unique<TileScratch>();
   prepare_multi_search(request_.values && !request_.values->marker.empty());

@@ -819,10 +819,15 @@ double plan_cost(const BucketPlan& plan, const std::array<double, 256>& byte_sha
   if (plan.exact) return kExactCost;
   double passes = 1;
   for (std::size_t i = 0; i < kWindowLength; ++i) {
+    // Only the bytes both nibble sets let through, in ascending order: the greedy merge
+    // asks for this some 10^5 times at 20 needles, and a loop over all 256 bytes made
+    // the preparation take 9 ms, longer than a range's count on all cores.
     double share = 0;
-    for (unsigned byte = 0; byte < 256; ++byte) {
-      if ((plan.low[i] >> (byte & 15) & 1) && (plan.high[i] >> (byte >> 4) & 1))
-        share += byte_share[byte];
+    for (unsigned high = 0; high < 16; ++high) {
+      if ((plan.high[i] >> high & 1) == 0) continue;
+      for (unsigned low = 0; low < 16; ++low) {
+        if (plan.low[i] >> low & 1) share += byte_share[high * 16 + low];
+      }
     }
     passes *= share;
   }
@@ -865,18 +870,34 @@ MultiSearch prepare_multi_search(const std::vector<MultiNeedle>& needles, std::s
   }
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-  std::vector<std::uint32_t> key_counts(keys.size());
-  for (std::size_t p = 0; p < sample.size(); ++p) {
-    for (std::size_t w = 1; w <= kWindowLength && p + w <= sample.size(); ++w) {
-      const std::uint32_t key = key_of(sample.substr(p, w));
-      const auto hit = std::lower_bound(keys.begin(), keys.end(), key);
-      if (hit != keys.end() && *hit == key)
-        ++key_counts[static_cast<std::size_t>(hit - keys.begin())];
-    }
+  static_assert(kWindowLength == 3, "windows are counted by their byte, pair and triple");
+  // Windows of 1 and 2 bytes are counted in tables; one of 3 bytes is looked up only
+  // where its first two bytes begin some needle's window, which few sample positions do.
+  std::vector<std::uint32_t> byte_counts(256);
+  std::vector<std::uint32_t> pair_counts(65536);
+  std::vector<std::uint8_t> wanted_pair(65536);
+  for (const std::uint32_t key : keys) {
+    if (key >> 24 == kWindowLength) wanted_pair[key & 0xFFFF] = 1;
   }
-  auto count_of = [&](std::string_view window) {
-    return key_counts[static_cast<std::size_t>(
-        std::lower_bound(keys.begin(), keys.end(), key_of(window)) - keys.begin())];
+  std::vector<std::uint32_t> key_counts(keys.size());
+  auto byte_at = [&](std::size_t p) { return static_cast<unsigned char>(sample[p]); };
+  for (std::size_t p = 0; p < sample.size(); ++p) {
+    ++byte_counts[byte_at(p)];
+    if (p + 2 > sample.size()) continue;
+    const std::uint32_t pair = byte_at(p) | std::uint32_t{byte_at(p + 1)} << 8;
+    ++pair_counts[pair];
+    if (p + kWindowLength > sample.size() || !wanted_pair[pair]) continue;
+    const std::uint32_t key = key_of(sample.substr(p, kWindowLength));
+    const auto hit = std::lower_bound(keys.begin(), keys.end(), key);
+    if (hit != keys.end() && *hit == key)
+      ++key_counts[static_cast<std::size_t>(hit - keys.begin())];
+  }
+  auto count_of = [&](std::string_view window) -> std::uint32_t {
+    const std::uint32_t key = key_of(window);
+    if (window.size() == 1) return byte_counts[key & 0xFF];
+    if (window.size() == 2) return pair_counts[key & 0xFFFF];
+    return key_counts[static_cast<std::size_t>(std::lower_bound(keys.begin(), keys.end(), key) -
+                                               keys.begin())];
   };
 
   // Each needle's rarest window; needles with the same window form a group.
@@ -922,9 +943,11 @@ MultiSearch prepare_multi_search(const std::vector<MultiNeedle>& needles, std::s
     bool found = false;
     for (std::size_t a = 0; a < plans.size(); ++a) {
       for (std::size_t b = a + 1; b < plans.size(); ++b) {
-        BucketPlan merged = plans[a];
-        merged.exact = false;
-        merged.needles += plans[b].needles;
+        BucketPlan merged;  // without its groups, which the cost does not look at
+        merged.needles = plans[a].needles + plans[b].needles;
+        merged.true_passes = plans[a].true_passes;
+        std::copy(std::begin(plans[a].low), std::end(plans[a].low), merged.low);
+        std::copy(std::begin(plans[a].high), std::end(plans[a].high), merged.high);
         merged.true_passes += plans[b].true_passes;
         for (std::size_t i = 0; i < kWindowLength; ++i) {
           merged.low[i] |= plans[b].low[i];
