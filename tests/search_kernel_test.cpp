@@ -267,5 +267,25 @@ TEST(ByteSearch, AgreesWithTheStandardLibrary) {
   }
 }
 
+// Texts longer than a vector step and needles of every length up to 20, taken from the
+// text itself or made up, so that first and last bytes match with and without the middle.
+TEST(ByteSearch, FindsLongNeedlesInLongTextsAsTheStandardLibraryDoes) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 4000; ++round) {
+    std::string text(random() % 300, 'a');
+    for (char& c : text) c = "7ab\n"[random() % (round % 2 ? 2 : 4)];
+    const std::size_t length = 1 + random() % 20;
+    std::string needle(length, '7');
+    if (random() % 2 == 0 && text.size() >= length) {
+      needle = text.substr(random() % (text.size() - length + 1), length);
+    } else {
+      for (char& c : needle) c = "7ab\n"[random() % 3];
+    }
+    const std::size_t from = random() % (text.size() + 2);
+    ASSERT_EQ(find_bytes(text, needle, from), std::string_view(text).find(needle, from))
+        << "round " << round << " needle " << needle;
+  }
+}
+
 }  // namespace
 }  // namespace quillstone

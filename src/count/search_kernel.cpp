@@ -684,13 +684,34 @@ bool same_bytes(const char* a, const char* b, std::size_t length) {
 std::size_t find_bytes(std::string_view text, std::string_view needle, std::size_t from) {
   if (from > text.size() || needle.size() > text.size() - from) return std::string_view::npos;
   if (needle.empty()) return from;
-  const std::size_t last_start = text.size() - needle.size();
-  while (from <= last_start) {
-    const char* hit = find_byte(text.data() + from, last_start - from + 1, needle[0]);
-    if (hit == nullptr) break;
-    from = static_cast<std::size_t>(hit - text.data());
-    if (equal_bytes(hit + 1, needle.data() + 1, needle.size() - 1)) return from;
-    ++from;
+  const char* const data = text.data();
+  const std::size_t length = needle.size();
+  const std::size_t last_start = text.size() - length;
+  if (length == 1) {
+    const char* hit = find_byte(data + from, last_start - from + 1, needle[0]);
+    return hit ? static_cast<std::size_t>(hit - data) : std::string_view::npos;
+  }
+#ifdef QUILLSTONE_X86_64
+  // The first and the last byte at 16 starts at once. The exact path searches long lines
+  // this way, and in their dumps of digits a needle's first byte alone (the 7 of 777)
+  // stood every few bytes: finding it and comparing the rest took 7 % of the time at 20
+  // strings on the benchmark log.
+  const __m128i first = _mm_set1_epi8(needle[0]);
+  const __m128i last = _mm_set1_epi8(needle[length - 1]);
+  for (; from + 16 <= last_start + 1; from += 16) {
+    auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from)), first),
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + length - 1)),
+                       last))));
+    for (; hits != 0; hits &= hits - 1) {
+      const std::size_t at = from + static_cast<std::size_t>(__builtin_ctz(hits));
+      if (equal_bytes(data + at + 1, needle.data() + 1, length - 2)) return at;
+    }
+  }
+#endif
+  for (; from <= last_start; ++from) {
+    if (data[from] == needle[0] && equal_bytes(data + from + 1, needle.data() + 1, length - 1))
+      return from;
   }
   return std::string_view::npos;
 }
