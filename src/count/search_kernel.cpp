@@ -469,6 +469,16 @@ alignas(64) constexpr unsigned char kStepMask[64] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
+/// Adds the byte counters of confirm_candidates_avx2's tally to the totals.
+AVX2_INLINE void add_tally(__m256i tally, std::uint64_t (&totals)[kBucketCount][4]) {
+  alignas(32) std::uint8_t bytes[32];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), tally);
+  for (unsigned lane = 0; lane < 4; ++lane) {
+    for (unsigned bucket = 0; bucket < kBucketCount; ++bucket)
+      totals[bucket][lane] += bytes[8 * lane + bucket];
+  }
+}
+
 /// confirm_candidates_multi with the needles of a bucket compared 4 at once: the 16 bytes
 /// around the candidate, broadcast to both halves, against the frames of needles 0 and 1
 /// and of needles 2 and 3, a needle matching when both its words do. Candidates near the
@@ -476,9 +486,15 @@ alignas(64) constexpr unsigned char kStepMask[64] = {
 __attribute__((target("avx2"))) void confirm_candidates_avx2(
     const char* text, std::size_t size, std::size_t begin, const MultiSearch& search,
     const std::uint8_t* bits, const std::uint32_t* candidates, std::size_t count,
-    TileScratch& scratch, TileOutput& output) {
-  std::memset(scratch.banks, 0, sizeof scratch.banks);
+    TileOutput& output) {
+  // The counts live in one register while candidates are confirmed: byte b of lane k
+  // counts the hits of lane k's needle in bucket b, and they go to the totals before a
+  // byte can overflow. Counters in memory, added at every candidate, cost 6 % of the time
+  // at 20 strings on the benchmark log, each add waiting for the one before it.
+  std::uint64_t totals[kBucketCount][4] = {};
   const __m256i zero = _mm256_setzero_si256();
+  __m256i tally = zero;
+  std::size_t tallied = 0;  // candidates since the totals were last brought up to date
   const unsigned verified = search.verified;
   const unsigned one_by_one = search.one_by_one;
   for (std::size_t i = 0; i < count; ++i) {
@@ -491,7 +507,6 @@ __attribute__((target("avx2"))) void confirm_candidates_avx2(
     }
     const __m256i around = _mm256_broadcastsi128_si256(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p - 8)));
-    std::uint64_t(*const bank)[4] = scratch.banks[i & 1];
     do {
       const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
       buckets &= buckets - 1;
@@ -504,8 +519,8 @@ __attribute__((target("avx2"))) void confirm_candidates_avx2(
       const __m256i y0 = _mm256_or_si256(x0, _mm256_shuffle_epi32(x0, 0x4E));
       const __m256i y1 = _mm256_or_si256(x1, _mm256_shuffle_epi32(x1, 0x4E));
       const __m256i hits = _mm256_cmpeq_epi64(_mm256_blend_epi32(y0, y1, 0xCC), zero);
-      auto* counters = reinterpret_cast<__m256i*>(bank[bucket]);
-      _mm256_storeu_si256(counters, _mm256_sub_epi64(_mm256_loadu_si256(counters), hits));
+      tally = _mm256_sub_epi8(
+          tally, _mm256_and_si256(hits, _mm256_set1_epi64x(std::int64_t{0xFF} << (8 * bucket))));
       if ((search.listed >> bucket) & 1) {
         const auto lanes = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(hits)));
         for (std::uint32_t e = search.bucket_begin[bucket]; e < search.bucket_begin[bucket + 1];
@@ -520,13 +535,19 @@ __attribute__((target("avx2"))) void confirm_candidates_avx2(
         }
       }
     } while (buckets != 0);
+    // A candidate adds at most 1 to each byte.
+    if (++tallied == 255) {
+      add_tally(tally, totals);
+      tally = zero;
+      tallied = 0;
+    }
   }
+  add_tally(tally, totals);
   for (unsigned rest = verified & ~one_by_one; rest != 0; rest &= rest - 1) {
     const unsigned bucket = static_cast<unsigned>(__builtin_ctz(rest));
     for (unsigned lane = 0; lane < 4; ++lane) {
       const std::uint32_t slot = search.lane_slot[bucket][lane];
-      if (slot != MultiSearch::kNoLaneSlot)
-        output.counts[slot] += scratch.banks[0][bucket][lane] + scratch.banks[1][bucket][lane];
+      if (slot != MultiSearch::kNoLaneSlot) output.counts[slot] += totals[bucket][lane];
     }
   }
 }
@@ -589,8 +610,7 @@ __attribute__((target("avx2,bmi,popcnt"))) void scan_tile_avx2(const char* text,
       found = _blsr_u64(found);
     } while (found != 0);
   }
-  confirm_candidates_avx2(text, size, begin, search, scratch.bits, candidates, count, scratch,
-                          output);
+  confirm_candidates_avx2(text, size, begin, search, scratch.bits, candidates, count, output);
   add_exact_counts(size, begin, end, search, scratch.bits, exact_bits, output);
 }
 
