@@ -912,31 +912,33 @@ MultiSearch prepare_multi_search(const std::vector<MultiNeedle>& needles, std::s
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   static_assert(kWindowLength == 3, "windows are counted by their byte, pair and triple");
-  // Windows of 1 and 2 bytes are counted in tables; one of 3 bytes is looked up only
-  // where its first two bytes begin some needle's window, which few sample positions do.
+  // Windows of 1 byte are counted in a table; one of 2 or 3 bytes is looked up only where
+  // its first two bytes begin some needle's window, which few sample positions do. (A
+  // binary search at every position and width took 2 ms; tables of every pair would
+  // stay resident in each range's thread.)
   std::vector<std::uint32_t> byte_counts(256);
-  std::vector<std::uint32_t> pair_counts(65536);
-  std::vector<std::uint8_t> wanted_pair(65536);
+  std::vector<std::uint64_t> wanted_pair(65536 / 64);
   for (const std::uint32_t key : keys) {
-    if (key >> 24 == kWindowLength) wanted_pair[key & 0xFFFF] = 1;
+    if (key >> 24 >= 2) wanted_pair[(key & 0xFFFF) / 64] |= std::uint64_t{1} << (key & 63);
   }
   std::vector<std::uint32_t> key_counts(keys.size());
+  auto add_key = [&](std::uint32_t key) {
+    const auto hit = std::lower_bound(keys.begin(), keys.end(), key);
+    if (hit != keys.end() && *hit == key)
+      ++key_counts[static_cast<std::size_t>(hit - keys.begin())];
+  };
   auto byte_at = [&](std::size_t p) { return static_cast<unsigned char>(sample[p]); };
   for (std::size_t p = 0; p < sample.size(); ++p) {
     ++byte_counts[byte_at(p)];
     if (p + 2 > sample.size()) continue;
     const std::uint32_t pair = byte_at(p) | std::uint32_t{byte_at(p + 1)} << 8;
-    ++pair_counts[pair];
-    if (p + kWindowLength > sample.size() || !wanted_pair[pair]) continue;
-    const std::uint32_t key = key_of(sample.substr(p, kWindowLength));
-    const auto hit = std::lower_bound(keys.begin(), keys.end(), key);
-    if (hit != keys.end() && *hit == key)
-      ++key_counts[static_cast<std::size_t>(hit - keys.begin())];
+    if ((wanted_pair[pair / 64] >> (pair & 63) & 1) == 0) continue;
+    add_key(pair | 2u << 24);
+    if (p + kWindowLength <= sample.size()) add_key(key_of(sample.substr(p, kWindowLength)));
   }
   auto count_of = [&](std::string_view window) -> std::uint32_t {
     const std::uint32_t key = key_of(window);
     if (window.size() == 1) return byte_counts[key & 0xFF];
-    if (window.size() == 2) return pair_counts[key & 0xFFFF];
     return key_counts[static_cast<std::size_t>(std::lower_bound(keys.begin(), keys.end(), key) -
                                                keys.begin())];
   };
