@@ -47,28 +47,11 @@ void expect_engine_matches_reference(const std::string& input, const PlainOption
 /// Pieces that random inputs are made of: the strings searched for, line ends of every
 /// kind, zero bytes, the end mark, Shift_JIS bytes with a 0x5C second byte, long runs.
 std::string random_input(std::mt19937& random) {
-  static const char* const kPieces[] = {"ERROR",
-                                        "ERR",
-                                        "ROR",
-                                        "ID=",
-                                        "ID=A1",
-                                        "ID=B22",
-                                        "==",
-                                        "=",
-                                        "aa",
-                                        "a",
-                                        "x",
-                                        " ",
-                                        "\n",
-                                        "\n",
-                                        "\n",
-                                        "\r\n",
-                                        "\r\n",
-                                        "\r",
-                                        "\x95\x5c",
-                                        "\x83\x5c"
-                                        "s",
-                                        "W"};
+  static const char* const kPieces[] = {
+      "ERROR",     "ERR", "ROR", "ID=", "ID=A1", "ID=B22", "==",   "=",  "aa",       "a",
+      "x",         " ",   "\n",  "\n",  "\n",    "\r\n",   "\r\n", "\r", "\x95\x5c",
+      "\x83\x5cs",  // ソ, then s
+      "W"};
   std::string input;
   const int pieces = static_cast<int>(random() % 400);
   for (int i = 0; i < pieces; ++i) {

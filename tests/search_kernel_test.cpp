@@ -126,6 +126,32 @@ TEST(SearchKernel, ShapeScansAgreeWithTheScalarTwin) {
   }
 }
 
+// A long line that stops the windows, then a special byte or an LF at every offset of
+// the steps that go through it and past it, against the scalar twin.
+TEST(SearchKernel, ShapeScansAgreeAtEveryOffsetAfterALongLine) {
+  const auto kernels = runnable_kernels();
+  for (const std::size_t long_length : {1023u, 1024u, 1500u}) {
+    for (const char odd : {'\0', '\x1a', '\n'}) {
+      for (std::size_t offset = 0; offset < 1400; offset += 7) {
+        std::string text = std::string(70, 'a') + "\n" + std::string(600, 'b') + "\n";
+        text += std::string(long_length, 'c') + "\n";
+        text += std::string(90, 'd') + "\n" + std::string(900, 'e');
+        const std::size_t at = 600 + offset;
+        if (at < text.size()) text[at] = odd;
+        const BlockShape expected = kernels[0]->scan_shape(text.data(), text.size());
+        for (const SearchKernel* kernel : kernels) {
+          const BlockShape got = kernel->scan_shape(text.data(), text.size());
+          const std::string where = std::string(kernel->name) + " line " +
+                                    std::to_string(long_length) + " at " + std::to_string(at);
+          ASSERT_EQ(got.first_special, expected.first_special) << where;
+          ASSERT_EQ(got.long_line_start, expected.long_line_start) << where;
+          ASSERT_EQ(got.after_last_lf, expected.after_last_lf) << where;
+        }
+      }
+    }
+  }
+}
+
 // The one-pass scan of every kernel that has one against a find loop per needle: random
 // needle sets (1 and 2 bytes, windows shared, longer than the frame, up to 21 of them, some
 // with position lists) over random texts cut into tiles of random sizes.
@@ -238,6 +264,26 @@ TEST(ByteSearch, AgreesWithTheStandardLibrary) {
     const std::size_t length = random() % (text.size() + 1);
     ASSERT_EQ(same_bytes(text.data(), text.data() + text.size() - length, length),
               std::memcmp(text.data(), text.data() + text.size() - length, length) == 0);
+  }
+}
+
+// Texts longer than a vector step and needles of every length up to 20, taken from the
+// text itself or made up, so that first and last bytes match with and without the middle.
+TEST(ByteSearch, FindsLongNeedlesInLongTextsAsTheStandardLibraryDoes) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 4000; ++round) {
+    std::string text(random() % 300, 'a');
+    for (char& c : text) c = "7ab\n"[random() % (round % 2 ? 2 : 4)];
+    const std::size_t length = 1 + random() % 20;
+    std::string needle(length, '7');
+    if (random() % 2 == 0 && text.size() >= length) {
+      needle = text.substr(random() % (text.size() - length + 1), length);
+    } else {
+      for (char& c : needle) c = "7ab\n"[random() % 3];
+    }
+    const std::size_t from = random() % (text.size() + 2);
+    ASSERT_EQ(find_bytes(text, needle, from), std::string_view(text).find(needle, from))
+        << "round " << round << " needle " << needle;
   }
 }
 

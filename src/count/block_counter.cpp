@@ -5,6 +5,7 @@
 
 #include "count/record.h"
 #include "count/record_counter.h"
+#include "count/record_search.h"
 #include "count/value_collector.h"
 
 namespace quillstone {
@@ -61,11 +62,6 @@ bool BlockCounter::raw_search_allowed() const {
 }
 
 void BlockCounter::prepare_needles(std::string_view sample) {
-  needles_.clear();
-  for (const std::string& pattern : request_.patterns.strings) {
-    needles_.push_back(prepare_needle(pattern, sample));
-  }
-  if (request_.values) marker_ = prepare_needle(request_.values->marker, sample);
   std::size_t distinct = request_.values ? 1 : 0;
   const auto& strings = request_.patterns.strings;
   for (std::size_t k = 0; k < strings.size(); ++k) {
@@ -75,9 +71,19 @@ void BlockCounter::prepare_needles(std::string_view sample) {
   }
   one_pass_ =
       kernel_.scan_tile != nullptr && raw_search_allowed_ && distinct >= kernel_.one_pass_from;
-  if (!one_pass_) return;
+  if (!one_pass_) {
+    // Each needle searched alone. (The one pass never uses these, and preparing 20 of
+    // them took 3.5 ms, as long as a range's count on all cores.)
+    needles_.clear();
+    for (const std::string& pattern : request_.patterns.strings) {
+      needles_.push_back(prepare_needle(pattern, sample));
+    }
+    if (request_.values) marker_ = prepare_needle(request_.values->marker, sample);
+    return;
+  }
   sample_.assign(sample);
   scratch_ = std::make_unique<TileScratch>();
+  record_area_ = std::make_unique<char[]>(kTileSlack + kMaxRecordLength + kTileSlack);
   prepare_multi_search(request_.values && !request_.values->marker.empty());
 }
 
@@ -288,12 +294,40 @@ bool BlockCounter::count_exactly_until_mark(std::string_view raw) {
 }
 
 void BlockCounter::count_exactly(std::string_view raw) {
-  assembler_.feed(raw,
-                  [this](std::string_view record) { count_record(record, request_, results_); });
+  assembler_.feed(raw, [this](std::string_view record) { count_one_record(record); });
 }
 
 void BlockCounter::finish_exactly() {
-  assembler_.finish([this](std::string_view record) { count_record(record, request_, results_); });
+  assembler_.finish([this](std::string_view record) { count_one_record(record); });
+}
+
+void BlockCounter::count_one_record(std::string_view record) {
+  if (!one_pass_) return count_record(record, request_, results_);
+  // count_record's rule with one pass for every string, as in the blocks: the long lines
+  // of a log come here, and searching them once per string took 6 % of the time at 20
+  // strings on the benchmark log. The record is copied where the scan may load around it.
+  const std::string_view text = searchable_part(record);
+  std::memcpy(record_area_.get() + kTileSlack, text.data(), text.size());
+  const char* const copy = record_area_.get() + kTileSlack;
+  std::fill(slot_counts_.begin(), slot_counts_.end(), 0);
+  TileOutput output;
+  output.counts = slot_counts_.data();
+  output.lists[kRunList] = run_positions_.get();
+  output.lists[kMarkerList] = marker_positions_.get();
+  if (!text.empty())
+    kernel_.scan_tile(copy, text.size(), 0, text.size(), multi_, *scratch_, output);
+  const auto& strings = request_.patterns.strings;
+  // An empty string 1 is found in every record, as find_bytes finds it at 0.
+  if (request_.patterns.first().empty() || slot_counts_[slot_of_[0]] > 0) {
+    results_.extend_run();
+  } else {
+    results_.end_run();
+  }
+  for (std::size_t k = 0; k < strings.size(); ++k) {
+    if (slot_of_[k] != kNoSlot)
+      results_.occurrences[k] += static_cast<std::int64_t>(slot_counts_[slot_of_[k]]);
+  }
+  if (request_.values) collect_values(record, *request_.values, results_.values);
 }
 
 }  // namespace quillstone

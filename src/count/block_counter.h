@@ -85,6 +85,8 @@ class BlockCounter {
   /// Feeds raw bytes to the exact record-by-record path.
   void count_exactly(std::string_view raw);
   void finish_exactly();
+  /// count_record, with the one pass when the blocks have it.
+  void count_one_record(std::string_view record);
 
   const CountRequest& request_;
   CountResults& results_;
@@ -107,6 +109,8 @@ class BlockCounter {
   MultiSearch multi_;
   bool multi_has_marker_ = false;
   std::unique_ptr<TileScratch> scratch_;
+  /// A record of the exact path, with room for the one pass's loads around it.
+  std::unique_ptr<char[]> record_area_;
   /// Per comparison string, its counter in slot_counts_ (equal strings share one), or
   /// kNoSlot for an empty one; the marker's slot comes after them.
   std::vector<std::uint32_t> slot_of_;

@@ -249,15 +249,28 @@ inline std::size_t finish_matches(const char* text, std::size_t from, std::size_
 /// The shape scan's vector part tests whole windows of this many bytes at a time: a
 /// window with an LF and without a 0x00 or 0x1A byte is clean. A line of 1024 bytes or
 /// more always covers a whole window, so where every window is clean no line is long,
-/// and only the few windows that are not clean need a look byte by byte.
+/// and only the few windows that are not clean need a closer look.
 constexpr std::size_t kWindow = 512;
 
+/// The LF bytes and the special bytes (0x00, 0x1A) of 64 bytes, one bit per byte.
+struct StepMasks {
+  std::uint64_t lf;
+  std::uint64_t special;
+};
+
 /// Shape of the text, with `skip_clean_windows(text, at, size)` giving how far the clean
-/// windows from `at` reach. Between clean stretches it goes byte by byte through the
-/// window that stopped them, on to the end of the line it is in, and starts the windows
-/// again at the next line start, so that every long line is found.
-template <class SkipCleanWindows>
-BlockShape scan_shape_by_windows(const char* text, std::size_t size, SkipCleanWindows skip) {
+/// windows from `at` reach and `step_masks(at)` the masks of the 64 bytes at `at`.
+/// Between clean stretches it goes 64 bytes a step through the window that stopped them,
+/// on to a step past that window that holds an LF, and starts the windows again at the
+/// line start after it, so that every long line is found. In a step only the line that
+/// its first LF ends can be long: every other line of the step lies inside it.
+///
+/// Steps rather than bytes: the long lines of a log (dumps of thousands of bytes) stop
+/// the windows for their whole length, and going through them byte by byte took a third
+/// of the shape scan's time on the benchmark log.
+template <class SkipCleanWindows, class MasksOf>
+BlockShape scan_shape_by_windows(const char* text, std::size_t size, SkipCleanWindows skip,
+                                 MasksOf step_masks) {
   BlockShape shape;
   shape.first_special = size;
   shape.long_line_start = size;
@@ -270,23 +283,31 @@ BlockShape scan_shape_by_windows(const char* text, std::size_t size, SkipCleanWi
       while (text[last - 1] != '\n') --last;
       shape.after_last_lf = last;
     }
-    std::size_t i = stop;
-    for (; i < size; ++i) {
-      const auto byte = static_cast<unsigned char>(text[i]);
-      if (is_special(byte)) {
-        shape.first_special = i;
+    std::size_t step = stop;
+    bool windows_again = false;
+    for (; step + 64 <= size; step += 64) {
+      const StepMasks masks = step_masks(text + step);
+      // Only the LF bytes before the first special byte count; all when there is none.
+      const std::uint64_t lf = masks.lf & (masks.special - 1) & ~masks.special;
+      if (lf != 0) {
+        const std::size_t first = step + static_cast<std::size_t>(__builtin_ctzll(lf));
+        if (!fits_one_record(first - shape.after_last_lf)) {
+          shape.long_line_start = shape.after_last_lf;
+          return shape;
+        }
+        shape.after_last_lf = step + 64 - static_cast<std::size_t>(__builtin_clzll(lf));
+      }
+      if (masks.special != 0) {
+        shape.first_special = step + static_cast<std::size_t>(__builtin_ctzll(masks.special));
         return shape;
       }
-      if (byte != '\n') continue;
-      if (!fits_one_record(i - shape.after_last_lf)) {
-        shape.long_line_start = shape.after_last_lf;
-        return shape;
+      if (lf != 0 && step + 64 >= stop + kWindow) {
+        windows_again = true;
+        break;
       }
-      shape.after_last_lf = i + 1;
-      if (i + 1 >= stop + kWindow) break;
     }
-    if (i >= size) return shape;
-    at = i + 1;
+    if (!windows_again) return finish_shape_scalar(text, step, size, shape);
+    at = shape.after_last_lf;
   }
 }
 
@@ -354,8 +375,22 @@ std::size_t skip_clean_windows_sse2(const char* text, std::size_t at, std::size_
   return at;
 }
 
+StepMasks step_masks_sse2(const char* at) {
+  const __m128i end_mark = _mm_set1_epi8(0x1A);
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  __m128i lf[4];
+  __m128i special[4];
+  for (int i = 0; i < 4; ++i) {
+    const __m128i v = load_sse2(at + 16 * i);
+    lf[i] = _mm_cmpeq_epi8(v, line_feed);
+    special[i] = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, end_mark));
+  }
+  return {bits_sse2(lf[0], lf[1], lf[2], lf[3]),
+          bits_sse2(special[0], special[1], special[2], special[3])};
+}
+
 BlockShape scan_shape_sse2(const char* text, std::size_t size) {
-  return scan_shape_by_windows(text, size, skip_clean_windows_sse2);
+  return scan_shape_by_windows(text, size, skip_clean_windows_sse2, step_masks_sse2);
 }
 
 // ------------------------------------------------------------------------------ AVX2
@@ -434,6 +469,16 @@ alignas(64) constexpr unsigned char kStepMask[64] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
+/// Adds the byte counters of confirm_candidates_avx2's tally to the totals.
+AVX2_INLINE void add_tally(__m256i tally, std::uint64_t (&totals)[kBucketCount][4]) {
+  alignas(32) std::uint8_t bytes[32];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), tally);
+  for (unsigned lane = 0; lane < 4; ++lane) {
+    for (unsigned bucket = 0; bucket < kBucketCount; ++bucket)
+      totals[bucket][lane] += bytes[8 * lane + bucket];
+  }
+}
+
 /// confirm_candidates_multi with the needles of a bucket compared 4 at once: the 16 bytes
 /// around the candidate, broadcast to both halves, against the frames of needles 0 and 1
 /// and of needles 2 and 3, a needle matching when both its words do. Candidates near the
@@ -441,9 +486,15 @@ alignas(64) constexpr unsigned char kStepMask[64] = {
 __attribute__((target("avx2"))) void confirm_candidates_avx2(
     const char* text, std::size_t size, std::size_t begin, const MultiSearch& search,
     const std::uint8_t* bits, const std::uint32_t* candidates, std::size_t count,
-    TileScratch& scratch, TileOutput& output) {
-  std::memset(scratch.banks, 0, sizeof scratch.banks);
+    TileOutput& output) {
+  // The counts live in one register while candidates are confirmed: byte b of lane k
+  // counts the hits of lane k's needle in bucket b, and they go to the totals before a
+  // byte can overflow. Counters in memory, added at every candidate, cost 6 % of the time
+  // at 20 strings on the benchmark log, each add waiting for the one before it.
+  std::uint64_t totals[kBucketCount][4] = {};
   const __m256i zero = _mm256_setzero_si256();
+  __m256i tally = zero;
+  std::size_t tallied = 0;  // candidates since the totals were last brought up to date
   const unsigned verified = search.verified;
   const unsigned one_by_one = search.one_by_one;
   for (std::size_t i = 0; i < count; ++i) {
@@ -456,7 +507,6 @@ __attribute__((target("avx2"))) void confirm_candidates_avx2(
     }
     const __m256i around = _mm256_broadcastsi128_si256(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p - 8)));
-    std::uint64_t(*const bank)[4] = scratch.banks[i & 1];
     do {
       const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
       buckets &= buckets - 1;
@@ -469,8 +519,8 @@ __attribute__((target("avx2"))) void confirm_candidates_avx2(
       const __m256i y0 = _mm256_or_si256(x0, _mm256_shuffle_epi32(x0, 0x4E));
       const __m256i y1 = _mm256_or_si256(x1, _mm256_shuffle_epi32(x1, 0x4E));
       const __m256i hits = _mm256_cmpeq_epi64(_mm256_blend_epi32(y0, y1, 0xCC), zero);
-      auto* counters = reinterpret_cast<__m256i*>(bank[bucket]);
-      _mm256_storeu_si256(counters, _mm256_sub_epi64(_mm256_loadu_si256(counters), hits));
+      tally = _mm256_sub_epi8(
+          tally, _mm256_and_si256(hits, _mm256_set1_epi64x(std::int64_t{0xFF} << (8 * bucket))));
       if ((search.listed >> bucket) & 1) {
         const auto lanes = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(hits)));
         for (std::uint32_t e = search.bucket_begin[bucket]; e < search.bucket_begin[bucket + 1];
@@ -485,13 +535,19 @@ __attribute__((target("avx2"))) void confirm_candidates_avx2(
         }
       }
     } while (buckets != 0);
+    // A candidate adds at most 1 to each byte.
+    if (++tallied == 255) {
+      add_tally(tally, totals);
+      tally = zero;
+      tallied = 0;
+    }
   }
+  add_tally(tally, totals);
   for (unsigned rest = verified & ~one_by_one; rest != 0; rest &= rest - 1) {
     const unsigned bucket = static_cast<unsigned>(__builtin_ctz(rest));
     for (unsigned lane = 0; lane < 4; ++lane) {
       const std::uint32_t slot = search.lane_slot[bucket][lane];
-      if (slot != MultiSearch::kNoLaneSlot)
-        output.counts[slot] += scratch.banks[0][bucket][lane] + scratch.banks[1][bucket][lane];
+      if (slot != MultiSearch::kNoLaneSlot) output.counts[slot] += totals[bucket][lane];
     }
   }
 }
@@ -554,8 +610,7 @@ __attribute__((target("avx2,bmi,popcnt"))) void scan_tile_avx2(const char* text,
       found = _blsr_u64(found);
     } while (found != 0);
   }
-  confirm_candidates_avx2(text, size, begin, search, scratch.bits, candidates, count, scratch,
-                          output);
+  confirm_candidates_avx2(text, size, begin, search, scratch.bits, candidates, count, output);
   add_exact_counts(size, begin, end, search, scratch.bits, exact_bits, output);
 }
 
@@ -583,8 +638,21 @@ __attribute__((target("avx2"))) std::size_t skip_clean_windows_avx2(const char* 
   return at;
 }
 
+// Not inlined into the shape scan, which is not compiled for AVX2; a step is taken only
+// where the windows stop, so the call costs little.
+__attribute__((target("avx2"))) StepMasks step_masks_avx2(const char* at) {
+  const __m256i end_mark = _mm256_set1_epi8(0x1A);
+  const __m256i line_feed = _mm256_set1_epi8('\n');
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i v0 = load_avx2(at);
+  const __m256i v1 = load_avx2(at + 32);
+  return {bits_avx2(_mm256_cmpeq_epi8(v0, line_feed), _mm256_cmpeq_epi8(v1, line_feed)),
+          bits_avx2(_mm256_or_si256(_mm256_cmpeq_epi8(v0, zero), _mm256_cmpeq_epi8(v0, end_mark)),
+                    _mm256_or_si256(_mm256_cmpeq_epi8(v1, zero), _mm256_cmpeq_epi8(v1, end_mark)))};
+}
+
 BlockShape scan_shape_avx2(const char* text, std::size_t size) {
-  return scan_shape_by_windows(text, size, skip_clean_windows_avx2);
+  return scan_shape_by_windows(text, size, skip_clean_windows_avx2, step_masks_avx2);
 }
 
 bool cpu_has_avx2() {
@@ -636,13 +704,34 @@ bool same_bytes(const char* a, const char* b, std::size_t length) {
 std::size_t find_bytes(std::string_view text, std::string_view needle, std::size_t from) {
   if (from > text.size() || needle.size() > text.size() - from) return std::string_view::npos;
   if (needle.empty()) return from;
-  const std::size_t last_start = text.size() - needle.size();
-  while (from <= last_start) {
-    const char* hit = find_byte(text.data() + from, last_start - from + 1, needle[0]);
-    if (hit == nullptr) break;
-    from = static_cast<std::size_t>(hit - text.data());
-    if (equal_bytes(hit + 1, needle.data() + 1, needle.size() - 1)) return from;
-    ++from;
+  const char* const data = text.data();
+  const std::size_t length = needle.size();
+  const std::size_t last_start = text.size() - length;
+  if (length == 1) {
+    const char* hit = find_byte(data + from, last_start - from + 1, needle[0]);
+    return hit ? static_cast<std::size_t>(hit - data) : std::string_view::npos;
+  }
+#ifdef QUILLSTONE_X86_64
+  // The first and the last byte at 16 starts at once. The exact path searches long lines
+  // this way, and in their dumps of digits a needle's first byte alone (the 7 of 777)
+  // stood every few bytes: finding it and comparing the rest took 7 % of the time at 20
+  // strings on the benchmark log.
+  const __m128i first = _mm_set1_epi8(needle[0]);
+  const __m128i last = _mm_set1_epi8(needle[length - 1]);
+  for (; from + 16 <= last_start + 1; from += 16) {
+    auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from)), first),
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + length - 1)),
+                       last))));
+    for (; hits != 0; hits &= hits - 1) {
+      const std::size_t at = from + static_cast<std::size_t>(__builtin_ctz(hits));
+      if (equal_bytes(data + at + 1, needle.data() + 1, length - 2)) return at;
+    }
+  }
+#endif
+  for (; from <= last_start; ++from) {
+    if (data[from] == needle[0] && equal_bytes(data + from + 1, needle.data() + 1, length - 1))
+      return from;
   }
   return std::string_view::npos;
 }
@@ -771,10 +860,15 @@ double plan_cost(const BucketPlan& plan, const std::array<double, 256>& byte_sha
   if (plan.exact) return kExactCost;
   double passes = 1;
   for (std::size_t i = 0; i < kWindowLength; ++i) {
+    // Only the bytes both nibble sets let through, in ascending order: the greedy merge
+    // asks for this some 10^5 times at 20 needles, and a loop over all 256 bytes made
+    // the preparation take 9 ms, longer than a range's count on all cores.
     double share = 0;
-    for (unsigned byte = 0; byte < 256; ++byte) {
-      if ((plan.low[i] >> (byte & 15) & 1) && (plan.high[i] >> (byte >> 4) & 1))
-        share += byte_share[byte];
+    for (unsigned high = 0; high < 16; ++high) {
+      if ((plan.high[i] >> high & 1) == 0) continue;
+      for (unsigned low = 0; low < 16; ++low) {
+        if (plan.low[i] >> low & 1) share += byte_share[high * 16 + low];
+      }
     }
     passes *= share;
   }
@@ -817,18 +911,36 @@ MultiSearch prepare_multi_search(const std::vector<MultiNeedle>& needles, std::s
   }
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-  std::vector<std::uint32_t> key_counts(keys.size());
-  for (std::size_t p = 0; p < sample.size(); ++p) {
-    for (std::size_t w = 1; w <= kWindowLength && p + w <= sample.size(); ++w) {
-      const std::uint32_t key = key_of(sample.substr(p, w));
-      const auto hit = std::lower_bound(keys.begin(), keys.end(), key);
-      if (hit != keys.end() && *hit == key)
-        ++key_counts[static_cast<std::size_t>(hit - keys.begin())];
-    }
+  static_assert(kWindowLength == 3, "windows are counted by their byte, pair and triple");
+  // Windows of 1 byte are counted in a table; one of 2 or 3 bytes is looked up only where
+  // its first two bytes begin some needle's window, which few sample positions do. (A
+  // binary search at every position and width took 2 ms; tables of every pair would
+  // stay resident in each range's thread.)
+  std::vector<std::uint32_t> byte_counts(256);
+  std::vector<std::uint64_t> wanted_pair(65536 / 64);
+  for (const std::uint32_t key : keys) {
+    if (key >> 24 >= 2) wanted_pair[(key & 0xFFFF) / 64] |= std::uint64_t{1} << (key & 63);
   }
-  auto count_of = [&](std::string_view window) {
-    return key_counts[static_cast<std::size_t>(
-        std::lower_bound(keys.begin(), keys.end(), key_of(window)) - keys.begin())];
+  std::vector<std::uint32_t> key_counts(keys.size());
+  auto add_key = [&](std::uint32_t key) {
+    const auto hit = std::lower_bound(keys.begin(), keys.end(), key);
+    if (hit != keys.end() && *hit == key)
+      ++key_counts[static_cast<std::size_t>(hit - keys.begin())];
+  };
+  auto byte_at = [&](std::size_t p) { return static_cast<unsigned char>(sample[p]); };
+  for (std::size_t p = 0; p < sample.size(); ++p) {
+    ++byte_counts[byte_at(p)];
+    if (p + 2 > sample.size()) continue;
+    const std::uint32_t pair = byte_at(p) | std::uint32_t{byte_at(p + 1)} << 8;
+    if ((wanted_pair[pair / 64] >> (pair & 63) & 1) == 0) continue;
+    add_key(pair | 2u << 24);
+    if (p + kWindowLength <= sample.size()) add_key(key_of(sample.substr(p, kWindowLength)));
+  }
+  auto count_of = [&](std::string_view window) -> std::uint32_t {
+    const std::uint32_t key = key_of(window);
+    if (window.size() == 1) return byte_counts[key & 0xFF];
+    return key_counts[static_cast<std::size_t>(std::lower_bound(keys.begin(), keys.end(), key) -
+                                               keys.begin())];
   };
 
   // Each needle's rarest window; needles with the same window form a group.
@@ -874,9 +986,11 @@ MultiSearch prepare_multi_search(const std::vector<MultiNeedle>& needles, std::s
     bool found = false;
     for (std::size_t a = 0; a < plans.size(); ++a) {
       for (std::size_t b = a + 1; b < plans.size(); ++b) {
-        BucketPlan merged = plans[a];
-        merged.exact = false;
-        merged.needles += plans[b].needles;
+        BucketPlan merged;  // without its groups, which the cost does not look at
+        merged.needles = plans[a].needles + plans[b].needles;
+        merged.true_passes = plans[a].true_passes;
+        std::copy(std::begin(plans[a].low), std::end(plans[a].low), merged.low);
+        std::copy(std::begin(plans[a].high), std::end(plans[a].high), merged.high);
         merged.true_passes += plans[b].true_passes;
         for (std::size_t i = 0; i < kWindowLength; ++i) {
           merged.low[i] |= plans[b].low[i];

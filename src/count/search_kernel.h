@@ -113,9 +113,6 @@ struct TileOutput {
 struct TileScratch {
   std::uint8_t bits[kMaxTile + 64];
   std::uint32_t candidates[kMaxTile + 64];
-  /// Counters of the 4-at-once confirmation: two banks, taken in turn by consecutive
-  /// candidates so that a bucket's counts do not wait for each other.
-  std::uint64_t banks[2][kBucketCount][4];
 };
 
 /// Chooses each needle's window by how rarely it occurs in `sample`, and merges needles
