@@ -205,10 +205,28 @@ TEST(SearchKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
         const std::string& piece = strings[random() % strings.size()];
         text.replace(random() % text.size(), 0, piece);
       }
-      // Readable slack around the text holding needles, which must not count.
+      // Readable slack around the text holding needles, which must not count; in half the
+      // rounds the text also begins with the end of a needle whose start lies before it,
+      // and ends with the start of one that goes on past it.
+      std::string before = strings[0];
+      std::string after = strings[0];
+      if (random() % 2) {
+        const std::string& first = strings[random() % strings.size()];
+        const std::string& last = strings[random() % strings.size()];
+        if (first.size() > 1) {
+          const std::size_t cut = 1 + random() % (first.size() - 1);
+          before += first.substr(0, cut);
+          text.insert(0, first.substr(cut));
+        }
+        if (last.size() > 1) {
+          const std::size_t cut = 1 + random() % (last.size() - 1);
+          text += last.substr(0, cut);
+          after.insert(0, last.substr(cut));
+        }
+      }
       const std::string slack(kTileSlack, 'E');
-      const std::string buffer = slack + strings[0] + text + strings[0] + slack;
-      const char* const at = buffer.data() + kTileSlack + strings[0].size();
+      const std::string buffer = slack + before + text + after + slack;
+      const char* const at = buffer.data() + kTileSlack + before.size();
       const MultiSearch search =
           prepare_multi_search(wanted, std::string_view(text).substr(0, random() % 5000));
       std::vector<std::uint64_t> counts(wanted.size());

@@ -479,6 +479,44 @@ AVX2_INLINE void add_tally(__m256i tally, std::uint64_t (&totals)[kBucketCount][
   }
 }
 
+/// The byte of bucket b in each 64-bit lane, for adding a bucket's hits to the tally.
+alignas(32) constexpr std::uint64_t kBucketByte[kBucketCount][4] = {
+    {0xFFull, 0xFFull, 0xFFull, 0xFFull},
+    {0xFFull << 8, 0xFFull << 8, 0xFFull << 8, 0xFFull << 8},
+    {0xFFull << 16, 0xFFull << 16, 0xFFull << 16, 0xFFull << 16},
+    {0xFFull << 24, 0xFFull << 24, 0xFFull << 24, 0xFFull << 24},
+    {0xFFull << 32, 0xFFull << 32, 0xFFull << 32, 0xFFull << 32},
+    {0xFFull << 40, 0xFFull << 40, 0xFFull << 40, 0xFFull << 40},
+    {0xFFull << 48, 0xFFull << 48, 0xFFull << 48, 0xFFull << 48},
+    {0xFFull << 56, 0xFFull << 56, 0xFFull << 56, 0xFFull << 56}};
+
+/// Which of needles 0 to 3 of `bucket` stand in the frame `around` (the 16 bytes around a
+/// candidate in both halves): all ones in the 64-bit lanes of those that do, lanes holding
+/// needles 0, 2, 1, 3. A needle matches when both its words do; a missing needle always.
+AVX2_INLINE __m256i bucket_hits_avx2(__m256i around, const MultiSearch& search, unsigned bucket) {
+  const auto* frame = reinterpret_cast<const __m256i*>(search.bucket_frame[bucket]);
+  const auto* mask = reinterpret_cast<const __m256i*>(search.bucket_mask[bucket]);
+  const __m256i zero = _mm256_setzero_si256();
+  // Words of needles 0 and 1, then of needles 2 and 3.
+  const __m256i words01 =
+      _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_xor_si256(around, _mm256_loadu_si256(frame)),
+                                          _mm256_loadu_si256(mask)),
+                         zero);
+  const __m256i words23 =
+      _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_xor_si256(around, _mm256_loadu_si256(frame + 1)),
+                                          _mm256_loadu_si256(mask + 1)),
+                         zero);
+  return _mm256_and_si256(_mm256_unpacklo_epi64(words01, words23),
+                          _mm256_unpackhi_epi64(words01, words23));
+}
+
+/// Adds a bucket's hits to the tally's byte counters of that bucket.
+AVX2_INLINE __m256i tally_hits(__m256i tally, __m256i hits, unsigned bucket) {
+  return _mm256_sub_epi8(
+      tally, _mm256_and_si256(
+                 hits, _mm256_load_si256(reinterpret_cast<const __m256i*>(kBucketByte[bucket]))));
+}
+
 /// confirm_candidates_multi with the needles of a bucket compared 4 at once: the 16 bytes
 /// around the candidate, broadcast to both halves, against the frames of needles 0 and 1
 /// and of needles 2 and 3, a needle matching when both its words do. Candidates near the
@@ -494,55 +532,80 @@ __attribute__((target("avx2"))) void confirm_candidates_avx2(
   std::uint64_t totals[kBucketCount][4] = {};
   const __m256i zero = _mm256_setzero_si256();
   __m256i tally = zero;
-  std::size_t tallied = 0;  // candidates since the totals were last brought up to date
   const unsigned verified = search.verified;
   const unsigned one_by_one = search.one_by_one;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t p = candidates[i];
-    unsigned buckets = bits[p - begin] & verified;
-    // A frame inside the text holds every needle of these buckets within the text.
-    if ((buckets & one_by_one) != 0 || p < 8 || p + 8 > size) {
-      confirm_candidate(text, size, p, buckets, search, output);
-      continue;
-    }
-    const __m256i around = _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p - 8)));
-    do {
-      const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
-      buckets &= buckets - 1;
-      const auto* frame = reinterpret_cast<const __m256i*>(search.bucket_frame[bucket]);
-      const auto* mask = reinterpret_cast<const __m256i*>(search.bucket_mask[bucket]);
-      const __m256i x0 = _mm256_and_si256(_mm256_xor_si256(around, _mm256_loadu_si256(frame)),
-                                          _mm256_loadu_si256(mask));
-      const __m256i x1 = _mm256_and_si256(_mm256_xor_si256(around, _mm256_loadu_si256(frame + 1)),
-                                          _mm256_loadu_si256(mask + 1));
-      const __m256i y0 = _mm256_or_si256(x0, _mm256_shuffle_epi32(x0, 0x4E));
-      const __m256i y1 = _mm256_or_si256(x1, _mm256_shuffle_epi32(x1, 0x4E));
-      const __m256i hits = _mm256_cmpeq_epi64(_mm256_blend_epi32(y0, y1, 0xCC), zero);
-      tally = _mm256_sub_epi8(
-          tally, _mm256_and_si256(hits, _mm256_set1_epi64x(std::int64_t{0xFF} << (8 * bucket))));
-      if ((search.listed >> bucket) & 1) {
-        const auto lanes = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(hits)));
-        for (std::uint32_t e = search.bucket_begin[bucket]; e < search.bucket_begin[bucket + 1];
-             ++e) {
-          const BucketNeedle& needle = search.needles[e];
-          if (needle.list < 0) continue;
-          const std::uint32_t n = e - search.bucket_begin[bucket];
-          const unsigned lane = (n & 1) * 2 + (n >> 1);  // lanes hold needles 0, 2, 1, 3
-          const auto list = static_cast<std::size_t>(needle.list);
-          output.lists[list][output.stored[list]] = static_cast<std::uint32_t>(p - needle.offset);
-          output.stored[list] += (lanes >> lane) & 1;
-        }
+  if ((one_by_one | search.listed) == 0) {
+    // Without lists the order of the candidates does not matter, so the few whose frame
+    // leaves the text (the first and last, as candidates ascend) go needle by needle first,
+    // and the rest are confirmed with no test of their own: at 20 strings on the benchmark
+    // log these tests and the one for lists took a third of the confirmation's time.
+    std::size_t first = 0;
+    while (first < count && candidates[first] < 8) ++first;
+    std::size_t last = count;
+    while (last > first && candidates[last - 1] + 8 > size) --last;
+    auto needle_by_needle = [&](std::size_t i) {
+      const std::size_t p = candidates[i];
+      confirm_candidate(text, size, p, bits[p - begin] & verified, search, output);
+    };
+    for (std::size_t i = 0; i < first; ++i) needle_by_needle(i);
+    for (std::size_t i = last; i < count; ++i) needle_by_needle(i);
+    // A candidate adds at most 1 to each byte: 255 of them fill none.
+    for (std::size_t i = first; i < last;) {
+      const std::size_t chunk_end = last - i > 255 ? i + 255 : last;
+      for (; i < chunk_end; ++i) {
+        const std::size_t p = candidates[i];
+        unsigned buckets = bits[p - begin] & verified;
+        const __m256i around = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p - 8)));
+        do {
+          const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
+          buckets &= buckets - 1;
+          tally = tally_hits(tally, bucket_hits_avx2(around, search, bucket), bucket);
+        } while (buckets != 0);
       }
-    } while (buckets != 0);
-    // A candidate adds at most 1 to each byte.
-    if (++tallied == 255) {
       add_tally(tally, totals);
       tally = zero;
-      tallied = 0;
     }
+  } else {
+    std::size_t tallied = 0;  // candidates since the totals were last brought up to date
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t p = candidates[i];
+      unsigned buckets = bits[p - begin] & verified;
+      // A frame inside the text holds every needle of these buckets within the text.
+      if ((buckets & one_by_one) != 0 || p < 8 || p + 8 > size) {
+        confirm_candidate(text, size, p, buckets, search, output);
+        continue;
+      }
+      const __m256i around = _mm256_broadcastsi128_si256(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p - 8)));
+      do {
+        const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
+        buckets &= buckets - 1;
+        const __m256i hits = bucket_hits_avx2(around, search, bucket);
+        tally = tally_hits(tally, hits, bucket);
+        if ((search.listed >> bucket) & 1) {
+          const auto lanes = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(hits)));
+          for (std::uint32_t e = search.bucket_begin[bucket]; e < search.bucket_begin[bucket + 1];
+               ++e) {
+            const BucketNeedle& needle = search.needles[e];
+            if (needle.list < 0) continue;
+            const std::uint32_t n = e - search.bucket_begin[bucket];
+            const unsigned lane = (n & 1) * 2 + (n >> 1);  // lanes hold needles 0, 2, 1, 3
+            const auto list = static_cast<std::size_t>(needle.list);
+            output.lists[list][output.stored[list]] = static_cast<std::uint32_t>(p - needle.offset);
+            output.stored[list] += (lanes >> lane) & 1;
+          }
+        }
+      } while (buckets != 0);
+      // A candidate adds at most 1 to each byte.
+      if (++tallied == 255) {
+        add_tally(tally, totals);
+        tally = zero;
+        tallied = 0;
+      }
+    }
+    add_tally(tally, totals);
   }
-  add_tally(tally, totals);
   for (unsigned rest = verified & ~one_by_one; rest != 0; rest &= rest - 1) {
     const unsigned bucket = static_cast<unsigned>(__builtin_ctz(rest));
     for (unsigned lane = 0; lane < 4; ++lane) {
