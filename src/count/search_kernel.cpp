@@ -537,8 +537,9 @@ __attribute__((target("avx2"))) void confirm_candidates_avx2(
   if ((one_by_one | search.listed) == 0) {
     // Without lists the order of the candidates does not matter, so the few whose frame
     // leaves the text (the first and last, as candidates ascend) go needle by needle first,
-    // and the rest are confirmed with no test of their own: at 20 strings on the benchmark
-    // log these tests and the one for lists took a third of the confirmation's time.
+    // and the rest are confirmed with no test of their own. At 20 strings on the benchmark
+    // log the whole run took 0.79 times as long as with those tests at every candidate
+    // (paired runs, one core).
     std::size_t first = 0;
     while (first < count && candidates[first] < 8) ++first;
     std::size_t last = count;
