@@ -47,8 +47,20 @@ std::string read_all(int fd) {
   }
 }
 
-/// Runs quillstone over a log that arrives on its standard input in two parts, 1.5 s
-/// apart, with standard error on a terminal or on a pipe.
+/// Appends what `fd` gives to `bytes` until they hold `wanted` or `fd` ends.
+void read_until(int fd, const std::string& wanted, std::string& bytes) {
+  char buffer[4096];
+  while (bytes.find(wanted) == std::string::npos) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+/// Runs quillstone over a log that arrives on its standard input in two parts, with
+/// standard error on a terminal or on a pipe. The second part follows 2 s after the
+/// banner, so the count lasts that long however slowly the program started.
 Launched launch_slow_count(bool err_on_terminal) {
   int input[2];
   int output[2];
@@ -88,19 +100,16 @@ Launched launch_slow_count(bool err_on_terminal) {
     return launched;
   }
 
-  std::thread feeder([fd = input[1]] {
-    const std::string part = "ERROR one\nnothing\n";
-    (void)!write(fd, part.data(), part.size());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    (void)!write(fd, part.data(), part.size());
-    close(fd);
-  });
-  std::thread err_reader([&] { launched.err = read_all(error[0]); });
+  const std::string part = "ERROR one\nnothing\n";
+  (void)!write(input[1], part.data(), part.size());
+  read_until(error[0], quillstone::testing::banner_bytes(), launched.err);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  (void)!write(input[1], part.data(), part.size());
+  close(input[1]);
+  launched.err += read_all(error[0]);
   launched.out = read_all(output[0]);
-  feeder.join();
   int wait_status = 0;
   waitpid(child, &wait_status, 0);
-  err_reader.join();
   for (int fd : {output[0], error[0]}) close(fd);
   launched.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
   return launched;
