@@ -65,9 +65,7 @@ void BlockCounter::prepare_needles(std::string_view sample) {
   std::size_t distinct = request_.values ? 1 : 0;
   const auto& strings = request_.patterns.strings;
   for (std::size_t k = 0; k < strings.size(); ++k) {
-    distinct += !strings[k].empty() &&
-                std::find(strings.begin(), strings.begin() + static_cast<std::ptrdiff_t>(k),
-                          strings[k]) == strings.begin() + static_cast<std::ptrdiff_t>(k);
+    distinct += !strings[k].empty() && first_equal(k) == k;
   }
   one_pass_ =
       kernel_.scan_tile != nullptr && raw_search_allowed_ && distinct >= kernel_.one_pass_from;
@@ -87,15 +85,20 @@ void BlockCounter::prepare_needles(std::string_view sample) {
   prepare_multi_search(request_.values && !request_.values->marker.empty());
 }
 
+std::size_t BlockCounter::first_equal(std::size_t k) const {
+  const auto& strings = request_.patterns.strings;
+  std::size_t same = 0;
+  while (same < k && strings[same] != strings[k]) ++same;
+  return same;
+}
+
 void BlockCounter::prepare_multi_search(bool with_marker) {
   const auto& strings = request_.patterns.strings;
   std::vector<MultiNeedle> wanted;
   slot_of_.assign(strings.size(), kNoSlot);
   for (std::size_t k = 0; k < strings.size(); ++k) {
     if (strings[k].empty()) continue;
-    std::size_t same = 0;
-    while (same < k && strings[same] != strings[k]) ++same;
-    if (same < k) {
+    if (const std::size_t same = first_equal(k); same < k) {
       slot_of_[k] = slot_of_[same];
       continue;
     }
@@ -217,22 +220,31 @@ void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, b
   // Once the value table is full the marker's matches change nothing: stop finding them.
   if (multi_has_marker_ && !values_wanted) prepare_multi_search(false);
   if (slot_counts_.empty()) return;
+  TileOutput output = start_one_pass();
+  // The block buffer has room before and after any text in it (kCarryRoom, kReadSlack).
+  for (std::size_t tile = 0; tile < size; tile += kMaxTile) {
+    kernel_.scan_tile(text, size, tile, std::min(size, tile + kMaxTile), multi_, *scratch_, output);
+  }
+  add_one_pass_totals();
+  if (runs_wanted) update_runs(text, size, output.stored[kRunList]);
+  if (values_wanted) collect_block_values(text, size, output.stored[kMarkerList]);
+}
+
+TileOutput BlockCounter::start_one_pass() {
   std::fill(slot_counts_.begin(), slot_counts_.end(), 0);
   TileOutput output;
   output.counts = slot_counts_.data();
   output.lists[kRunList] = run_positions_.get();
   output.lists[kMarkerList] = marker_positions_.get();
-  // The block buffer has room before and after any text in it (kCarryRoom, kReadSlack).
-  for (std::size_t tile = 0; tile < size; tile += kMaxTile) {
-    kernel_.scan_tile(text, size, tile, std::min(size, tile + kMaxTile), multi_, *scratch_, output);
-  }
+  return output;
+}
+
+void BlockCounter::add_one_pass_totals() {
   const auto& strings = request_.patterns.strings;
   for (std::size_t k = 0; k < strings.size(); ++k) {
     if (slot_of_[k] != kNoSlot)
       results_.occurrences[k] += static_cast<std::int64_t>(slot_counts_[slot_of_[k]]);
   }
-  if (runs_wanted) update_runs(text, size, output.stored[kRunList]);
-  if (values_wanted) collect_block_values(text, size, output.stored[kMarkerList]);
 }
 
 std::size_t BlockCounter::find_in_tile(const char* text, std::size_t size, std::size_t tile,
@@ -309,24 +321,16 @@ void BlockCounter::count_one_record(std::string_view record) {
   const std::string_view text = searchable_part(record);
   std::memcpy(record_area_.get() + kTileSlack, text.data(), text.size());
   const char* const copy = record_area_.get() + kTileSlack;
-  std::fill(slot_counts_.begin(), slot_counts_.end(), 0);
-  TileOutput output;
-  output.counts = slot_counts_.data();
-  output.lists[kRunList] = run_positions_.get();
-  output.lists[kMarkerList] = marker_positions_.get();
+  TileOutput output = start_one_pass();
   if (!text.empty())
     kernel_.scan_tile(copy, text.size(), 0, text.size(), multi_, *scratch_, output);
-  const auto& strings = request_.patterns.strings;
   // An empty string 1 is found in every record, as find_bytes finds it at 0.
   if (request_.patterns.first().empty() || slot_counts_[slot_of_[0]] > 0) {
     results_.extend_run();
   } else {
     results_.end_run();
   }
-  for (std::size_t k = 0; k < strings.size(); ++k) {
-    if (slot_of_[k] != kNoSlot)
-      results_.occurrences[k] += static_cast<std::int64_t>(slot_counts_[slot_of_[k]]);
-  }
+  add_one_pass_totals();
   if (request_.values) collect_values(record, *request_.values, results_.values);
 }
 

@@ -52,9 +52,15 @@ class BlockCounter {
   /// Whether the request lets blocks skip the translation.
   bool raw_search_allowed() const;
   void prepare_needles(std::string_view sample);
+  /// The first comparison string equal to string `k`: `k` itself when none before it is.
+  std::size_t first_equal(std::size_t k) const;
   /// Prepares the one-pass search of every comparison string, and of the marker when
   /// `with_marker`.
   void prepare_multi_search(bool with_marker);
+  /// Zeroes the one pass's counters; the output fills them and the position lists.
+  TileOutput start_one_pass();
+  /// Adds the one pass's counters to each comparison string's total.
+  void add_one_pass_totals();
   /// count_lines with one pass over the text for every needle.
   void count_lines_in_one_pass(const char* text, std::size_t size, bool runs_wanted,
                                bool values_wanted);

@@ -48,8 +48,8 @@ std::uint64_t after_next_lf(const RandomAccessSource& source, std::uint64_t from
   while (from < size) {
     const ReadResult got = source.read_at(from, buffer, sizeof buffer);
     if (!got || *got == 0) break;
-    if (const void* lf = std::memchr(buffer, '\n', *got)) {
-      return from + static_cast<std::uint64_t>(static_cast<const char*>(lf) - buffer) + 1;
+    if (const char* lf = find_byte(buffer, *got, '\n')) {
+      return from + static_cast<std::uint64_t>(lf - buffer) + 1;
     }
     from += *got;
   }
