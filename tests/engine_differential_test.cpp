@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "count/block_counter.h"
-#include "count/search_kernel.h"
+#include "search/kernel.h"
 #include "support/engine_count.h"
 #include "support/reference_counter.h"
 

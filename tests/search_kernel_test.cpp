@@ -1,7 +1,5 @@
 // Every kernel against the expected positions, with each seed padded in front and behind
 // so that its matches land at every offset from a vector edge.
-#include "count/search_kernel.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "search/kernel.h"
 
 namespace quillstone {
 namespace {

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "count/byte_source.h"
 #include "count/count_request.h"
 #include "count/count_results.h"
 #include "count/record_assembler.h"
-#include "count/search_kernel.h"
+#include "io/byte_source.h"
+#include "search/kernel.h"
 
 namespace quillstone {
 
