@@ -1,10 +1,11 @@
 #pragma once
 
 // What the SSE2 and AVX2 shape scans share: the walk over clean spans and the steps
-// between them. Each width gives its own two loops (skip_clean_spans, step_masks); they
-// stay apart rather than being one template over a few vector operations because an AVX2
-// function must carry its target attribute itself, and GCC and Clang refuse to inline an
-// always-inline AVX2 operation into a template instantiated without it.
+// between them. Each width gives its own two loops (skip_clean_spans, step_masks). They
+// stay apart rather than being one template over a few vector operations: the AVX2
+// instantiation would need target("avx2") and the SSE2 one must not have it, but a
+// template carries one set of attributes for all its instantiations, and GCC and Clang
+// refuse to inline an always-inline AVX2 operation into a function compiled without it.
 
 #include <cstddef>
 #include <cstdint>
