@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "count/block_counter.h"
-#include "count/search_kernel.h"
+#include "search/kernel.h"
+#include "support/case_text.h"
 #include "support/engine_count.h"
 #include "support/reference_counter.h"
 
@@ -18,6 +19,8 @@ using testing::engine_count;
 using testing::PlainCounts;
 using testing::PlainOptions;
 using testing::reference_count;
+using testing::round_seed;
+using testing::shown;
 using testing::Way;
 
 const std::size_t kBlockSizes[] = {1, 2, 31, 1023, 1024, 1025, 4096, kDefaultBlockSize};
@@ -69,79 +72,93 @@ std::string random_input(std::mt19937& random) {
   return input;
 }
 
-PlainOptions random_options(std::mt19937& random) {
-  static const char* const kStrings[] = {"ERROR",    "aa", "a",  "ID=", "x a",  "=",
-                                         "\x95\x5c", "W",  "RO", "",    "R\nE", "\r"};
-  PlainOptions options;
-  const int count = static_cast<int>(random() % 5);
-  for (int i = 0; i < count; ++i) {
-    options.patterns.emplace_back(kStrings[random() % (sizeof kStrings / sizeof kStrings[0])]);
-  }
-  options.longest_run = random() % 2 == 0;
-  options.values = random() % 2 == 0;
-  if (options.values) {
-    static const char* const kMarkers[] = {"ID=", "=", "==", "a", "\n"};
-    options.marker = kMarkers[random() % (sizeof kMarkers / sizeof kMarkers[0])];
-    options.value_length = 1 + static_cast<int>(random() % 16);
-  }
-  return options;
-}
+/// What random options are drawn from: the strings and markers, and at most how many
+/// strings a run gets.
+struct OptionPool {
+  std::vector<std::string> strings;
+  int fewest_strings;
+  int most_strings;
+  std::vector<std::string> markers;
+};
+
+/// Up to 4 strings, among them the empty one and strings with line-end bytes, which send
+/// the blocks to the exact path.
+const OptionPool kFewStrings{
+    {"ERROR", "aa", "a", "ID=", "x a", "=", "\x95\x5c", "W", "RO", "", "R\nE", "\r"},
+    0,
+    4,
+    {"ID=", "=", "==", "a", "\n"}};
 
 /// Up to 20 strings at once, so that the one-pass engine fills its buckets: strings that
 /// share windows, strings longer than the frame, 1 and 2 byte strings.
-PlainOptions random_many_options(std::mt19937& random) {
-  static const char* const kStrings[] = {"ERROR",
-                                         "ERR",
-                                         "RROR",
-                                         "ROR",
-                                         "aa",
-                                         "a",
-                                         "ID=",
-                                         "ID=A",
-                                         "ID=A1",
-                                         "x a",
-                                         "=",
-                                         "==",
-                                         "\x95\x5c",
-                                         "W",
-                                         "RO",
-                                         "",
-                                         "s",
-                                         "ERROR ERROR ERROR",
-                                         "aaaaaaaaaaaaaaaaaaaaaaaa",
-                                         "ID=B22\r",
-                                         "xa=xa=xa=xa=xa=xa="};
+const OptionPool kManyStrings{{"ERROR",
+                               "ERR",
+                               "RROR",
+                               "ROR",
+                               "aa",
+                               "a",
+                               "ID=",
+                               "ID=A",
+                               "ID=A1",
+                               "x a",
+                               "=",
+                               "==",
+                               "\x95\x5c",
+                               "W",
+                               "RO",
+                               "",
+                               "s",
+                               "ERROR ERROR ERROR",
+                               "aaaaaaaaaaaaaaaaaaaaaaaa",
+                               "ID=B22\r",
+                               "xa=xa=xa=xa=xa=xa="},
+                              1,
+                              20,
+                              {"ID=", "=", "==", "a", "ERROR"}};
+
+PlainOptions random_options(std::mt19937& random, const OptionPool& pool) {
   PlainOptions options;
-  const int count = 1 + static_cast<int>(random() % 20);
+  const int count = pool.fewest_strings +
+                    static_cast<int>(random() % (pool.most_strings - pool.fewest_strings + 1));
   for (int i = 0; i < count; ++i) {
-    options.patterns.emplace_back(kStrings[random() % (sizeof kStrings / sizeof kStrings[0])]);
+    options.patterns.push_back(pool.strings[random() % pool.strings.size()]);
   }
   options.longest_run = random() % 2 == 0;
   options.values = random() % 2 == 0;
   if (options.values) {
-    static const char* const kMarkers[] = {"ID=", "=", "==", "a", "ERROR"};
-    options.marker = kMarkers[random() % (sizeof kMarkers / sizeof kMarkers[0])];
+    options.marker = pool.markers[random() % pool.markers.size()];
     options.value_length = 1 + static_cast<int>(random() % 16);
   }
   return options;
 }
 
-TEST(EngineAgainstReference, RandomInputsManyStrings) {
-  std::mt19937 random(1212);
-  for (int round = 0; round < 150; ++round) {
+/// A failed round as it shows itself: what rebuilds it, its options and its text.
+std::string describe_round(std::uint32_t seed, int round, const PlainOptions& options,
+                           const std::string& input) {
+  std::string out = "seed " + std::to_string(seed) + " round " + std::to_string(round) +
+                    " strings " + shown(options.patterns);
+  if (options.longest_run) out += " -c";
+  if (options.values)
+    out += " marker " + shown(options.marker) + " -p" + std::to_string(options.value_length);
+  return out + " text (" + std::to_string(input.size()) + " bytes) " + shown(input);
+}
+
+/// Rounds of random inputs with options from `pool`, each round from its own seed.
+void expect_random_rounds_match(std::uint32_t seed, int rounds, const OptionPool& pool) {
+  for (int round = 0; round < rounds; ++round) {
+    std::mt19937 random(round_seed(seed, round));
     const std::string input = random_input(random);
-    const PlainOptions options = random_many_options(random);
-    expect_engine_matches_reference(input, options, "round " + std::to_string(round));
+    const PlainOptions options = random_options(random, pool);
+    expect_engine_matches_reference(input, options, describe_round(seed, round, options, input));
   }
 }
 
+TEST(EngineAgainstReference, RandomInputsManyStrings) {
+  expect_random_rounds_match(1212, 150, kManyStrings);
+}
+
 TEST(EngineAgainstReference, RandomInputs) {
-  std::mt19937 random(20101203);
-  for (int round = 0; round < 300; ++round) {
-    const std::string input = random_input(random);
-    const PlainOptions options = random_options(random);
-    expect_engine_matches_reference(input, options, "round " + std::to_string(round));
-  }
+  expect_random_rounds_match(20101203, 300, kFewStrings);
 }
 
 // Fixed lines moved along by padding, so that each match, line end and CR LF pair falls

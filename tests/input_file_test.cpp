@@ -1,6 +1,6 @@
 // The input file as the threaded count reads it: its size, positioned reads, and a count
 // in ranges over a real file that agrees with a single pass.
-#include "count/input_file.h"
+#include "io/input_file.h"
 
 #include <gtest/gtest.h>
 

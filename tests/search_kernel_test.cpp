@@ -1,7 +1,5 @@
 // Every kernel against the expected positions, with each seed padded in front and behind
 // so that its matches land at every offset from a vector edge.
-#include "count/search_kernel.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "search/kernel.h"
+#include "support/case_text.h"
 
 namespace quillstone {
 namespace {
@@ -103,8 +104,8 @@ TEST(SearchKernel, ShapeFindsSpecialBytesLineEndsAndLongLines) {
 // now and then a special byte, so that windows of every kind follow each other.
 TEST(SearchKernel, ShapeScansAgreeWithTheScalarTwin) {
   const auto kernels = runnable_kernels();
-  std::mt19937 random(42);
   for (int round = 0; round < 2000; ++round) {
+    std::mt19937 random(testing::round_seed(42, round));
     std::string text;
     const int lines = static_cast<int>(random() % 40);
     for (int i = 0; i < lines; ++i) {
@@ -118,10 +119,11 @@ TEST(SearchKernel, ShapeScansAgreeWithTheScalarTwin) {
     const BlockShape expected = kernels[0]->scan_shape(text.data(), text.size());
     for (const SearchKernel* kernel : kernels) {
       const BlockShape got = kernel->scan_shape(text.data(), text.size());
-      ASSERT_EQ(got.first_special, expected.first_special) << kernel->name << " round " << round;
-      ASSERT_EQ(got.long_line_start, expected.long_line_start)
-          << kernel->name << " round " << round;
-      ASSERT_EQ(got.after_last_lf, expected.after_last_lf) << kernel->name << " round " << round;
+      const std::string where = std::string(kernel->name) + " seed 42 round " +
+                                std::to_string(round) + " text " + testing::shown(text);
+      ASSERT_EQ(got.first_special, expected.first_special) << where;
+      ASSERT_EQ(got.long_line_start, expected.long_line_start) << where;
+      ASSERT_EQ(got.after_last_lf, expected.after_last_lf) << where;
     }
   }
 }
@@ -183,11 +185,12 @@ TEST(SearchKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
                                       "0123456789abcdefg",
                                       "b=ERROR]"};
   static const char kAlphabet[] = "aabbc=ERO ID\\x!";
-  std::mt19937 random(12);
+  constexpr std::uint32_t kSeed = 12;
   for (const SearchKernel* kernel : runnable_kernels()) {
     if (kernel->scan_tile == nullptr) continue;
     auto scratch = std::make_unique<TileScratch>();
     for (int round = 0; round < 400; ++round) {
+      std::mt19937 random(testing::round_seed(kSeed, round));
       std::vector<std::string> strings;
       const int count = 1 + static_cast<int>(random() % 21);
       for (int i = 0; i < count; ++i) strings.emplace_back(kPool[random() % std::size(kPool)]);
@@ -227,8 +230,9 @@ TEST(SearchKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
       const std::string slack(kTileSlack, 'E');
       const std::string buffer = slack + before + text + after + slack;
       const char* const at = buffer.data() + kTileSlack + before.size();
+      const std::size_t sample = random() % 5000;
       const MultiSearch search =
-          prepare_multi_search(wanted, std::string_view(text).substr(0, random() % 5000));
+          prepare_multi_search(wanted, std::string_view(text).substr(0, sample));
       std::vector<std::uint64_t> counts(wanted.size());
       std::vector<std::vector<std::uint32_t>> lists(kPositionLists,
                                                     std::vector<std::uint32_t>(text.size() + 1));
@@ -240,20 +244,30 @@ TEST(SearchKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
         kernel->scan_tile(at, text.size(), begin, end, search, *scratch, output);
         begin = end;
       }
+      auto failed_round = [&] {
+        std::string lists_of;
+        for (const MultiNeedle& needle : wanted)
+          if (needle.list >= 0) lists_of += " " + testing::shown(needle.bytes);
+        return std::string(kernel->name) + " seed " + std::to_string(kSeed) + " round " +
+               std::to_string(round) + " strings " + testing::shown(strings) + " listed" +
+               lists_of + " sample " + std::to_string(sample) + " bytes, text (" +
+               std::to_string(text.size()) + " bytes) " + testing::shown(text) + " between " +
+               testing::shown(before) + " and " + testing::shown(after);
+      };
       for (std::size_t k = 0; k < wanted.size(); ++k) {
         std::vector<std::uint32_t> expected;
         for (auto hit = text.find(strings[k]); hit != std::string::npos;
              hit = text.find(strings[k], hit + 1))
           expected.push_back(static_cast<std::uint32_t>(hit));
         ASSERT_EQ(counts[k], expected.size())
-            << kernel->name << " round " << round << " needle " << strings[k];
+            << "needle " << testing::shown(strings[k]) << ", " << failed_round();
         if (wanted[k].list >= 0) {
           const auto list = static_cast<std::size_t>(wanted[k].list);
           std::vector<std::uint32_t> got(
               lists[list].begin(),
               lists[list].begin() + static_cast<std::ptrdiff_t>(output.stored[list]));
           ASSERT_EQ(got, expected)
-              << kernel->name << " round " << round << " list of " << strings[k];
+              << "list of " << testing::shown(strings[k]) << ", " << failed_round();
         }
       }
     }
@@ -268,28 +282,32 @@ namespace {
 
 // The exact path's own byte searches against the standard library's, at every offset.
 TEST(ByteSearch, AgreesWithTheStandardLibrary) {
-  std::mt19937 random(5);
   for (int round = 0; round < 3000; ++round) {
+    std::mt19937 random(testing::round_seed(5, round));
     std::string text(random() % 80, 'a');
     for (char& c : text) c = "ab\n\r\0"[random() % 5];
     const std::string needle(std::string("ab\n\0", 4).substr(random() % 4, random() % 4));
     const std::size_t from = random() % (text.size() + 2);
-    ASSERT_EQ(find_bytes(text, needle, from), std::string_view(text).find(needle, from))
-        << "round " << round;
+    const std::string where = "seed 5 round " + std::to_string(round) + " text " +
+                              testing::shown(text) + " needle " + testing::shown(needle) +
+                              " from " + std::to_string(from);
+    ASSERT_EQ(find_bytes(text, needle, from), std::string_view(text).find(needle, from)) << where;
     const char byte = "ab\n\r\0"[random() % 5];
     const void* expected = std::memchr(text.data(), byte, text.size());
-    ASSERT_EQ(static_cast<const void*>(find_byte(text.data(), text.size(), byte)), expected);
+    ASSERT_EQ(static_cast<const void*>(find_byte(text.data(), text.size(), byte)), expected)
+        << where << " byte " << testing::shown(std::string_view(&byte, 1));
     const std::size_t length = random() % (text.size() + 1);
     ASSERT_EQ(same_bytes(text.data(), text.data() + text.size() - length, length),
-              std::memcmp(text.data(), text.data() + text.size() - length, length) == 0);
+              std::memcmp(text.data(), text.data() + text.size() - length, length) == 0)
+        << where << " length " << length;
   }
 }
 
 // Texts longer than a vector step and needles of every length up to 20, taken from the
 // text itself or made up, so that first and last bytes match with and without the middle.
 TEST(ByteSearch, FindsLongNeedlesInLongTextsAsTheStandardLibraryDoes) {
-  std::mt19937 random(11);
   for (int round = 0; round < 4000; ++round) {
+    std::mt19937 random(testing::round_seed(11, round));
     std::string text(random() % 300, 'a');
     for (char& c : text) c = "7ab\n"[random() % (round % 2 ? 2 : 4)];
     const std::size_t length = 1 + random() % 20;
@@ -301,7 +319,8 @@ TEST(ByteSearch, FindsLongNeedlesInLongTextsAsTheStandardLibraryDoes) {
     }
     const std::size_t from = random() % (text.size() + 2);
     ASSERT_EQ(find_bytes(text, needle, from), std::string_view(text).find(needle, from))
-        << "round " << round << " needle " << needle;
+        << "seed 11 round " << round << " text " << testing::shown(text) << " needle "
+        << testing::shown(needle) << " from " << from;
   }
 }
 

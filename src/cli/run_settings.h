@@ -5,7 +5,7 @@
 #include <string>
 
 #include "count/count_request.h"
-#include "count/input_file.h"
+#include "io/input_file.h"
 
 namespace quillstone {
 

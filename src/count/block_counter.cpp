@@ -5,7 +5,6 @@
 
 #include "count/record.h"
 #include "count/record_counter.h"
-#include "count/record_search.h"
 #include "count/value_collector.h"
 
 namespace quillstone {
@@ -225,7 +224,7 @@ void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, b
   for (std::size_t tile = 0; tile < size; tile += kMaxTile) {
     kernel_.scan_tile(text, size, tile, std::min(size, tile + kMaxTile), multi_, *scratch_, output);
   }
-  add_one_pass_totals();
+  add_one_pass_totals(results_);
   if (runs_wanted) update_runs(text, size, output.stored[kRunList]);
   if (values_wanted) collect_block_values(text, size, output.stored[kMarkerList]);
 }
@@ -239,11 +238,11 @@ TileOutput BlockCounter::start_one_pass() {
   return output;
 }
 
-void BlockCounter::add_one_pass_totals() {
+void BlockCounter::add_one_pass_totals(CountResults& results) {
   const auto& strings = request_.patterns.strings;
   for (std::size_t k = 0; k < strings.size(); ++k) {
     if (slot_of_[k] != kNoSlot)
-      results_.occurrences[k] += static_cast<std::int64_t>(slot_counts_[slot_of_[k]]);
+      results.occurrences[k] += static_cast<std::int64_t>(slot_counts_[slot_of_[k]]);
   }
 }
 
@@ -282,19 +281,9 @@ void BlockCounter::update_runs(const char* text, std::size_t size, std::size_t m
 
 void BlockCounter::collect_block_values(const char* text, std::size_t size, std::size_t matches) {
   const ValueRequest& values = *request_.values;
-  const char* const end = text + size;
   for (std::size_t i = 0; i < matches; ++i) {
-    // The value's bytes as the translation would give them: a CR before an LF drops out,
-    // the record ends after its LF, and zeros fill what lies beyond.
-    ValueCandidate candidate{};
-    std::size_t filled = 0;
-    for (const char* at = text + marker_positions_[i] + values.marker.size();
-         filled < values.length && at < end; ++at) {
-      if (drops_out(at, end)) continue;
-      candidate[filled++] = *at;
-      if (*at == '\n') break;
-    }
-    enter_value(candidate, values.length, results_.values);
+    enter_value_at(text + marker_positions_[i] + values.marker.size(), text + size, values.length,
+                   ValueBytes::Raw, results_.values);
   }
 }
 
@@ -315,23 +304,19 @@ void BlockCounter::finish_exactly() {
 
 void BlockCounter::count_one_record(std::string_view record) {
   if (!one_pass_) return count_record(record, request_, results_);
-  // count_record's rule with one pass for every string, as in the blocks: the long lines
-  // of a log come here, and searching them once per string took 6 % of the time at 20
-  // strings on the benchmark log. The record is copied where the scan may load around it.
-  const std::string_view text = searchable_part(record);
+  count_record(record, request_, results_, *this);
+}
+
+void BlockCounter::add_matches(std::string_view text, CountResults& results) {
+  // One pass for every string, as in the blocks: the long lines of a log come here, and
+  // searching them once per string took 6 % of the time at 20 strings on the benchmark
+  // log. The text is copied where the scan may load around it.
   std::memcpy(record_area_.get() + kTileSlack, text.data(), text.size());
   const char* const copy = record_area_.get() + kTileSlack;
   TileOutput output = start_one_pass();
   if (!text.empty())
     kernel_.scan_tile(copy, text.size(), 0, text.size(), multi_, *scratch_, output);
-  // An empty string 1 is found in every record, as find_bytes finds it at 0.
-  if (request_.patterns.first().empty() || slot_counts_[slot_of_[0]] > 0) {
-    results_.extend_run();
-  } else {
-    results_.end_run();
-  }
-  add_one_pass_totals();
-  if (request_.values) collect_values(record, *request_.values, results_.values);
+  add_one_pass_totals(results);
 }
 
 }  // namespace quillstone

@@ -7,11 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "count/byte_source.h"
 #include "count/count_request.h"
 #include "count/count_results.h"
 #include "count/record_assembler.h"
-#include "count/search_kernel.h"
+#include "count/record_counter.h"
+#include "io/byte_source.h"
+#include "search/kernel.h"
 
 namespace quillstone {
 
@@ -33,7 +34,7 @@ inline constexpr std::size_t kDefaultBlockSize = 256 * 1024;
 ///
 /// State that crosses a block edge: the carried tail (see `count`) and the assembler's
 /// record in progress. At most one of the two is non-empty at a time.
-class BlockCounter {
+class BlockCounter : private StringCounter {
  public:
   BlockCounter(const CountRequest& request, CountResults& results,
                std::size_t block_size = kDefaultBlockSize,
@@ -59,8 +60,8 @@ class BlockCounter {
   void prepare_multi_search(bool with_marker);
   /// Zeroes the one pass's counters; the output fills them and the position lists.
   TileOutput start_one_pass();
-  /// Adds the one pass's counters to each comparison string's total.
-  void add_one_pass_totals();
+  /// Adds the one pass's counters to each comparison string's total in `results`.
+  void add_one_pass_totals(CountResults& results);
   /// count_lines with one pass over the text for every needle.
   void count_lines_in_one_pass(const char* text, std::size_t size, bool runs_wanted,
                                bool values_wanted);
@@ -93,6 +94,8 @@ class BlockCounter {
   void finish_exactly();
   /// count_record, with the one pass when the blocks have it.
   void count_one_record(std::string_view record);
+  /// The one pass as count_record's StringCounter.
+  void add_matches(std::string_view text, CountResults& results) override;
 
   const CountRequest& request_;
   CountResults& results_;

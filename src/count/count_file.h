@@ -3,11 +3,11 @@
 #include <cstddef>
 
 #include "count/block_counter.h"
-#include "count/byte_source.h"
 #include "count/count_request.h"
 #include "count/count_results.h"
-#include "count/input_file.h"
 #include "count/read_progress.h"
+#include "io/byte_source.h"
+#include "io/input_file.h"
 
 namespace quillstone {
 

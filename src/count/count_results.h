@@ -8,6 +8,10 @@
 
 namespace quillstone {
 
+/// What became of a count: every byte of the input was read, or a read failed and the
+/// counters hold an unknown part of the input.
+enum class CountStatus { Counted, ReadFailed };
+
 /// The distinct values found after the marker, in order of first appearance.
 ///
 /// A slot holds up to kMaxValueLength value bytes and a terminating zero; it is free

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "count/block_counter.h"
-#include "count/byte_source.h"
 #include "count/count_request.h"
 #include "count/count_results.h"
-#include "count/search_kernel.h"
+#include "io/byte_source.h"
+#include "search/kernel.h"
 
 namespace quillstone {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "count/record.h"
-#include "count/search_kernel.h"
+#include "search/byte_search.h"
 
 namespace quillstone {
 

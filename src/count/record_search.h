@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "count/search_kernel.h"
+#include "search/byte_search.h"
 
 namespace quillstone {
 

@@ -1,23 +1,11 @@
 #include "count/value_collector.h"
 
-#include <algorithm>
 #include <cstring>
 
+#include "count/record.h"
 #include "count/record_search.h"
 
 namespace quillstone {
-namespace {
-
-/// The value starting at `offset`, with zero bytes where the record has ended.
-ValueCandidate value_at(std::string_view record, std::size_t offset, std::size_t length) {
-  ValueCandidate candidate{};
-  if (offset < record.size()) {
-    std::memcpy(candidate.data(), record.data() + offset, std::min(length, record.size() - offset));
-  }
-  return candidate;
-}
-
-}  // namespace
 
 void enter_value(const ValueCandidate& candidate, std::size_t length, ValueTable& table) {
   if (candidate[0] == 0) return;
@@ -32,12 +20,25 @@ void enter_value(const ValueCandidate& candidate, std::size_t length, ValueTable
   }
 }
 
+void enter_value_at(const char* at, const char* end, std::size_t length, ValueBytes bytes,
+                    ValueTable& table) {
+  ValueCandidate candidate{};
+  std::size_t filled = 0;
+  for (; filled < length && at < end; ++at) {
+    if (bytes == ValueBytes::Raw && drops_out(at, end)) continue;
+    candidate[filled++] = *at;
+    if (*at == '\n') break;  // a record holds an LF only as its last byte
+  }
+  enter_value(candidate, length, table);
+}
+
 void collect_values(std::string_view record, const ValueRequest& request, ValueTable& table) {
   const std::string_view marker = request.marker;
   const std::string_view text = searchable_part(record);
   for (auto at = find_bytes(text, marker); at != std::string_view::npos;
        at = find_bytes(text, marker, at + 1)) {
-    enter_value(value_at(record, at + marker.size(), request.length), request.length, table);
+    enter_value_at(record.data() + at + marker.size(), record.data() + record.size(),
+                   request.length, ValueBytes::Record, table);
   }
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "count/block_counter.h"
-#include "count/search_kernel.h"
+#include "search/kernel.h"
 #include "support/reference_counter.h"
 
 namespace quillstone::testing {

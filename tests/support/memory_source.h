@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "count/byte_source.h"
+#include "io/byte_source.h"
 
 namespace quillstone::testing {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "count/byte_source.h"
+#include "io/byte_source.h"
 
 namespace quillstone {
 

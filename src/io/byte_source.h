@@ -11,10 +11,6 @@ namespace quillstone {
 /// when the read failed. A failure is never passed off as the end of the input.
 using ReadResult = std::optional<std::size_t>;
 
-/// What became of a count: every byte of the input was read, or a read failed and the
-/// counters hold an unknown part of the input.
-enum class CountStatus { Counted, ReadFailed };
-
 /// Untranslated input bytes, read front to back.
 class ByteSource {
  public:

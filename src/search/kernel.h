@@ -1,0 +1,53 @@
+#pragma once
+
+// The search engine's entry: the kernels, each a set of the scans with one instruction
+// set, and the choice among them. README.md in this folder says what each scan is for
+// and when it is chosen.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "search/byte_search.h"
+#include "search/needle_search.h"
+#include "search/one_pass.h"
+#include "search/shape_scan.h"
+
+namespace quillstone {
+
+/// One implementation of the scans. All of them give identical results; they differ
+/// only in the instructions they use.
+struct SearchKernel {
+  const char* name;
+  /// Counts the matches of `needle` that lie wholly inside [text, text + size),
+  /// overlapping ones included; when `positions` is not null, stores each match's
+  /// offset there in ascending order (room for `size` entries is enough). The scan may
+  /// load, but never counts, bytes up to text + readable (readable >= size), which
+  /// spares it a slow tail when the caller's buffer goes on.
+  /// Reads [text, text + readable); nothing before text.
+  std::size_t (*find_matches)(const char* text, std::size_t size, std::size_t readable,
+                              const NeedleSearch& needle, std::uint32_t* positions);
+  /// Finds the first special byte or long line, and the last LF before it.
+  /// Reads [text, text + size) only.
+  BlockShape (*scan_shape)(const char* text, std::size_t size);
+  /// Counts the matches of every needle of `search` that lie wholly inside
+  /// [text, text + size) and whose window starts in [begin, end) (end - begin <=
+  /// kMaxTile); a needle with a list stores each match's offset there, in ascending
+  /// order. Null where the CPU lacks a byte shuffle (the SSE2 kernel): needles are then
+  /// searched one by one.
+  /// Reads kTileSlack bytes before text through kTileSlack bytes past text + size.
+  void (*scan_tile)(const char* text, std::size_t size, std::size_t begin, std::size_t end,
+                    const MultiSearch& search, TileScratch& scratch, TileOutput& output);
+  /// Fewest needles (distinct comparison strings and the marker) searched with scan_tile:
+  /// below it, searching each needle alone with find_matches is faster.
+  std::size_t one_pass_from;
+};
+
+/// The fastest kernel this CPU runs.
+const SearchKernel& best_kernel();
+
+/// Every kernel this CPU can run, the plain scalar one first, each with scan_tile also in a
+/// variant that uses it for any number of needles; for tests and benchmarks.
+std::vector<const SearchKernel*> runnable_kernels();
+
+}  // namespace quillstone

@@ -1,0 +1,70 @@
+#pragma once
+
+// What the SSE2 and AVX2 single-string scans share: how far a step reads, and the
+// confirmation of its candidates.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "search/needle_search.h"
+#include "search/words.h"
+
+namespace quillstone {
+
+/// How far past a step's first position its loads may reach: the rare bytes of 64
+/// candidates, and up to 16 bytes (or the needle) from each candidate to confirm it.
+inline std::size_t step_reach(std::size_t length) { return 64 + (length > 16 ? length : 16); }
+
+/// The bits of a step's first `starts` positions: all 64 but at the last step.
+inline std::uint64_t starts_below(std::size_t starts) {
+  return starts >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << starts) - 1;
+}
+
+/// Confirms the candidates in `mask` (bit j: a candidate at offset base + j).
+///
+/// Frequent needles have a candidate in nearly every line, and a branch per candidate
+/// then mispredicts often enough to cost more than the vector scan itself. So the first
+/// 8 bytes are compared as one masked word and the count grows by the comparison's
+/// result; a needle of 9 to 16 bytes adds its last 8 bytes as a second word, and only a
+/// longer one whose words matched goes on to compare the rest. step_reach leaves room for the
+/// loads.
+inline std::size_t confirm_candidates(std::uint64_t mask, const char* text, std::size_t base,
+                                      const NeedleSearch& needle, std::uint32_t* positions,
+                                      std::size_t count) {
+  const std::size_t length = needle.bytes.size();
+  while (mask != 0) {
+    const std::size_t at = base + static_cast<std::size_t>(__builtin_ctzll(mask));
+    mask &= mask - 1;
+    std::uint64_t head;
+    std::memcpy(&head, text + at, 8);
+    bool hit = (head & needle.head_mask) == needle.head;
+    if (length > 8) {
+      std::uint64_t tail;
+      std::memcpy(&tail, text + at + length - 8, 8);
+      hit &= tail == needle.tail;
+      if (length > 16 && hit) {
+        hit = equal_bytes(text + at + 8, needle.bytes.data() + 8, length - 8);
+      }
+    }
+    if (positions) positions[count] = static_cast<std::uint32_t>(at);
+    count += hit;
+  }
+  return count;
+}
+
+/// The positions from `from` on, where a step's loads would pass the readable bytes.
+inline std::size_t finish_matches(const char* text, std::size_t from, std::size_t size,
+                                  const NeedleSearch& needle, std::uint32_t* positions,
+                                  std::size_t count) {
+  const std::size_t length = needle.bytes.size();
+  for (std::size_t at = from; at + length <= size; ++at) {
+    if (equal_bytes(text + at, needle.bytes.data(), length)) {
+      if (positions) positions[count] = static_cast<std::uint32_t>(at);
+      ++count;
+    }
+  }
+  return count;
+}
+
+}  // namespace quillstone

@@ -1,0 +1,127 @@
+#pragma once
+
+// The one pass: every needle of a run (comparison strings and marker) found in one scan
+// of the text. README.md in this folder walks an example through it; in short, a filter
+// tests a 3-byte window of each needle at every position with nibble tables that give
+// one byte of 8 bucket bits per position, the positions with a bit of a bucket that needs
+// confirming go into a candidate list per tile, and a second loop confirms the needles of
+// each candidate's buckets against the 16-byte frame around it.
+//
+// The plan (one_pass_plan.cpp) chooses the windows and the buckets; the scans
+// (one_pass_scan.cpp, and its AVX2 twin one_pass_scan_avx2.cpp) use them.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace quillstone {
+
+/// Bytes of each needle that the filter tests at every position: its window.
+inline constexpr std::size_t kWindowLength = 3;
+inline constexpr std::size_t kBucketCount = 8;
+/// Most window positions one tile scan takes.
+inline constexpr std::size_t kMaxTile = 8192;
+/// Lists of match positions that a tile scan can fill: the run's and the marker's.
+inline constexpr std::size_t kPositionLists = 2;
+
+/// The frame is the 16 bytes [p - kFrameHalf, p + kFrameHalf) around a candidate p (where
+/// a window starts): two 8-byte words, or one 16-byte load, that hold every needle of up
+/// to 16 bytes whose window lies inside it at the right offset.
+inline constexpr std::size_t kFrameHalf = 8;
+inline constexpr std::size_t kFrameBytes = 2 * kFrameHalf;
+
+/// Bytes a tile scan may load (never count) before its text and past text + size: the
+/// frame's half before a candidate, and the AVX2 filter's last step, which starts at the
+/// tile's last position and loads 32 bytes at 32 + kWindowLength - 1 past it.
+inline constexpr std::size_t kTileSlack = 64 + kWindowLength - 1;
+static_assert(kFrameHalf <= kTileSlack, "a frame at the text's first byte must be readable");
+
+/// Entries of the tile scratch past kMaxTile that a scan may write: the AVX2 filter stores
+/// its bucket bits 32 at a time from 64-position steps, up to 63 bytes past a tile's last
+/// position, and writes six candidate entries without a branch after each step.
+inline constexpr std::size_t kScratchSlack = 64;
+
+/// The AVX2 confirmation compares 4 needles of a bucket at once, their frames in two
+/// registers: needles 0 and 1 in one, 2 and 3 in the other, each as two words. Taking the
+/// first words of both registers, then the second words (unpacklo, unpackhi), leaves the
+/// 64-bit lanes holding needles 0, 2, 1, 3: needle n is in lane lane_of(n).
+constexpr unsigned lane_of(std::uint32_t n) { return (n & 1) * 2 + (n >> 1); }
+inline constexpr std::size_t kLanes = 4;
+
+/// A needle given to prepare_multi_search.
+struct MultiNeedle {
+  std::string_view bytes;  ///< not empty; must outlive the search
+  std::uint32_t slot;      ///< which counter its matches add to
+  std::int32_t list;       ///< which position list gets its match offsets, or -1
+};
+
+/// One needle as the confirmation sees it at a candidate position p (where its window
+/// starts): its bytes within the frame, and where it lies.
+struct BucketNeedle {
+  std::uint64_t frame[2] = {};       ///< the needle's bytes in the frame, as they lie in memory
+  std::uint64_t frame_mask[2] = {};  ///< the frame bytes the needle fills
+  std::uint32_t offset = 0;          ///< of the window in the needle
+  std::uint32_t length = 0;
+  std::uint32_t slot = 0;
+  std::int32_t list = -1;
+  bool frame_holds_all = true;  ///< else a frame match is checked over the whole needle
+  const char* bytes = nullptr;
+};
+
+/// A set of needles prepared for the tile scans.
+struct MultiSearch {
+  /// Bucket bits of each low and each high nibble, per window byte: a position passes
+  /// for bucket b when bit b is set in all six entries its window bytes pick.
+  alignas(16) std::uint8_t low[kWindowLength][16] = {};
+  alignas(16) std::uint8_t high[kWindowLength][16] = {};
+  std::uint8_t verified = 0;  ///< buckets whose candidates are confirmed needle by needle
+  /// Buckets of one needle no longer than its window, which is then the whole needle:
+  /// the bits alone are exact, so each bit is a match and nothing is confirmed.
+  std::uint8_t exact = 0;
+  std::uint32_t exact_slot[kBucketCount] = {};
+  std::uint32_t exact_length[kBucketCount] = {};
+  /// needles[bucket_begin[b], bucket_begin[b + 1]) are the needles of bucket b.
+  std::uint32_t bucket_begin[kBucketCount + 1] = {};
+  std::vector<BucketNeedle> needles;
+
+  // The same needles for confirming up to kLanes of a bucket at once: the frames and
+  // masks of its needles 0 to 3, two words each, and for each counter lane the slot it
+  // adds to (see lane_of) or kNoLaneSlot.
+  static constexpr std::uint32_t kNoLaneSlot = ~std::uint32_t{0};
+  std::uint64_t bucket_frame[kBucketCount][2 * kLanes] = {};
+  std::uint64_t bucket_mask[kBucketCount][2 * kLanes] = {};
+  std::uint32_t lane_slot[kBucketCount][kLanes] = {};
+  /// Buckets confirmed only needle by needle: over 4 needles, or one the frame cannot hold.
+  std::uint8_t one_by_one = 0;
+  std::uint8_t listed = 0;  ///< buckets with a needle that has a position list
+};
+
+/// What tile scans add to: a counter per slot, and the position lists with how many
+/// entries each holds (each list needs room for one entry per position scanned).
+struct TileOutput {
+  std::uint64_t* counts = nullptr;
+  std::uint32_t* lists[kPositionLists] = {};
+  std::size_t stored[kPositionLists] = {};
+};
+
+/// Working storage of the tile scans, reused from tile to tile.
+struct TileScratch {
+  std::uint8_t bits[kMaxTile + kScratchSlack];
+  std::uint32_t candidates[kMaxTile + kScratchSlack];
+};
+
+/// Chooses each needle's window by how rarely it occurs in `sample`, and merges needles
+/// into the 8 buckets so that the fewest sample positions pass falsely.
+MultiSearch prepare_multi_search(const std::vector<MultiNeedle>& needles, std::string_view sample);
+
+/// SearchKernel::scan_tile, one position at a time.
+/// Reads kTileSlack bytes before text through kTileSlack bytes past text + size.
+void scan_tile_scalar(const char* text, std::size_t size, std::size_t begin, std::size_t end,
+                      const MultiSearch& search, TileScratch& scratch, TileOutput& output);
+/// SearchKernel::scan_tile with AVX2.
+/// Reads kTileSlack bytes before text through kTileSlack bytes past text + size.
+void scan_tile_avx2(const char* text, std::size_t size, std::size_t begin, std::size_t end,
+                    const MultiSearch& search, TileScratch& scratch, TileOutput& output);
+
+}  // namespace quillstone

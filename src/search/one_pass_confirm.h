@@ -1,0 +1,53 @@
+#pragma once
+
+// What the scalar and AVX2 tile scans share: a candidate confirmed needle by needle, and
+// the counts of the exact buckets.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "search/one_pass.h"
+#include "search/words.h"
+
+namespace quillstone {
+
+/// Confirms the candidate at p, in the buckets `buckets`, needle by needle: the frame's two
+/// words around it hold every needle of those buckets that fits in it. Counts and list
+/// lengths grow by the comparison's result, as a branch per candidate mispredicts too
+/// often on needles found in most lines.
+inline void confirm_candidate(const char* text, std::size_t size, std::size_t p, unsigned buckets,
+                              const MultiSearch& search, TileOutput& output) {
+  const BucketNeedle* const needles = search.needles.data();
+  {
+    const std::uint64_t before = load_word(text + p - kFrameHalf);
+    const std::uint64_t after = load_word(text + p);
+    do {
+      const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
+      buckets &= buckets - 1;
+      for (std::uint32_t e = search.bucket_begin[bucket]; e < search.bucket_begin[bucket + 1];
+           ++e) {
+        const BucketNeedle& needle = needles[e];
+        const std::size_t start = p - needle.offset;  // wraps when p < offset: out of bounds
+        bool hit = (((before ^ needle.frame[0]) & needle.frame_mask[0]) |
+                    ((after ^ needle.frame[1]) & needle.frame_mask[1])) == 0;
+        hit &= (p >= needle.offset) & (start + needle.length <= size);
+        if (!needle.frame_holds_all && hit)
+          hit = equal_bytes(text + start, needle.bytes, needle.length);
+        output.counts[needle.slot] += hit;
+        if (needle.list >= 0) {
+          const auto list = static_cast<std::size_t>(needle.list);
+          output.lists[list][output.stored[list]] = static_cast<std::uint32_t>(start);
+          output.stored[list] += hit;
+        }
+      }
+    } while (buckets != 0);
+  }
+}
+
+/// Adds the exact buckets' counts, without the bits of windows that run past the text's
+/// end (their bytes past it are whatever the buffer holds).
+void add_exact_counts(std::size_t size, std::size_t begin, std::size_t end,
+                      const MultiSearch& search, const std::uint8_t* bits,
+                      const std::uint64_t* exact_bits, TileOutput& output);
+
+}  // namespace quillstone

@@ -1,0 +1,347 @@
+// The one pass's plan: which window of each needle the filter tests, and which needles
+// share each of the 8 buckets. It is made once per count, from a sample of the input's
+// first bytes, in four steps: the windows each needle may use (window_choices), how often
+// each of them stands in the sample (WindowCounts), each needle's rarest window with the
+// needles of one window grouped (group_by_window), and the groups merged into buckets by
+// a cost model (merge_buckets); build_search then lays the buckets out for the scans.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "search/one_pass.h"
+
+namespace quillstone {
+namespace {
+
+/// Share of the sample's positions that hold each byte.
+using ByteShares = std::array<double, 256>;
+
+/// A window shared by one or more needles, and the needles that have it.
+struct WindowGroup {
+  std::string window;  ///< kWindowLength bytes, or the whole needle when it is shorter
+  double passes = 0;   ///< share of sample positions where the window stands
+  std::vector<std::size_t> members;
+};
+
+/// A bucket being formed: its groups and the nibble sets of each window byte.
+struct BucketPlan {
+  std::vector<std::size_t> groups;
+  std::size_t needles = 0;
+  double true_passes = 0;
+  std::uint16_t low[kWindowLength] = {};
+  std::uint16_t high[kWindowLength] = {};
+  bool exact = false;
+};
+
+/// Verifying a candidate costs about this many times a position's share of the filter.
+constexpr double kConfirmCost = 1.0;
+/// What an exact bucket costs per position: its bits are counted, never confirmed.
+constexpr double kExactCost = 0.02;
+/// Buckets are not merged past this many needles while another merge is possible.
+constexpr std::size_t kBucketNeedles = 4;
+
+void add_window(BucketPlan& plan, std::string_view window) {
+  for (std::size_t i = 0; i < kWindowLength; ++i) {
+    if (i < window.size()) {
+      const auto byte = static_cast<unsigned char>(window[i]);
+      plan.low[i] |= static_cast<std::uint16_t>(1u << (byte & 15));
+      plan.high[i] |= static_cast<std::uint16_t>(1u << (byte >> 4));
+    } else {
+      plan.low[i] = plan.high[i] = 0xFFFF;  // a short needle passes any byte here
+    }
+  }
+}
+
+/// The share of sample positions that pass the bucket's filter, taking its window bytes
+/// as independent (never less than its own windows' true share), times what each costs.
+double plan_cost(const BucketPlan& plan, const ByteShares& byte_share) {
+  if (plan.exact) return kExactCost;
+  double passes = 1;
+  for (std::size_t i = 0; i < kWindowLength; ++i) {
+    // Only the bytes both nibble sets let through, in ascending order: the greedy merge
+    // asks for this some 10^5 times at 20 needles, and a loop over all 256 bytes made
+    // the preparation take 9 ms, longer than a range's count on all cores.
+    double share = 0;
+    for (unsigned high = 0; high < 16; ++high) {
+      if ((plan.high[i] >> high & 1) == 0) continue;
+      for (unsigned low = 0; low < 16; ++low) {
+        if (plan.low[i] >> low & 1) share += byte_share[high * 16 + low];
+      }
+    }
+    passes *= share;
+  }
+  return std::max(passes, plan.true_passes) * kConfirmCost * static_cast<double>(plan.needles);
+}
+
+ByteShares byte_shares(std::string_view sample) {
+  ByteShares byte_share{};
+  for (const char c : sample) byte_share[static_cast<unsigned char>(c)] += 1;
+  for (double& share : byte_share) share = sample.empty() ? 1.0 / 256 : share / sample.size();
+  return byte_share;
+}
+
+/// The offsets [first, last] of the windows a needle may use.
+struct Choice {
+  std::size_t first;
+  std::size_t last;
+};
+
+/// The windows each needle may use: its whole self when shorter than a window; else
+/// those that keep a needle of up to kFrameBytes inside the frame around the window, or a
+/// longer needle's frame inside the needle.
+std::vector<Choice> window_choices(const std::vector<MultiNeedle>& needles) {
+  std::vector<Choice> choices;
+  for (const MultiNeedle& needle : needles) {
+    const std::size_t length = needle.bytes.size();
+    Choice choice{0, 0};
+    if (length > kFrameBytes) {
+      // At most 65 tried: enough to find a rare one, few enough to count in the sample.
+      choice = {kFrameHalf, std::min(length - kFrameHalf, std::size_t{kFrameHalf + 64})};
+    } else if (length >= kWindowLength) {
+      choice = {length > kFrameHalf ? length - kFrameHalf : 0,
+                std::min<std::size_t>(kFrameHalf, length - kWindowLength)};
+    }
+    choices.push_back(choice);
+  }
+  return choices;
+}
+
+/// How often each window that some needle may use stands in the sample.
+///
+/// Windows of 1 byte are counted in a table; one of 2 or 3 bytes is looked up only where
+/// its first two bytes begin some needle's window, which few sample positions do. (A
+/// binary search at every position and width took 2 ms; tables of every pair would stay
+/// resident in each range's thread.)
+class WindowCounts {
+ public:
+  WindowCounts(const std::vector<MultiNeedle>& needles, const std::vector<Choice>& choices,
+               std::string_view sample) {
+    static_assert(kWindowLength == 3, "windows are counted by their byte, pair and triple");
+    for (std::size_t k = 0; k < needles.size(); ++k) {
+      const std::string_view bytes = needles[k].bytes;
+      for (std::size_t o = choices[k].first; o <= choices[k].last; ++o)
+        keys_.push_back(key_of(bytes.substr(o, std::min(kWindowLength, bytes.size()))));
+    }
+    std::sort(keys_.begin(), keys_.end());
+    keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+    std::vector<std::uint64_t> wanted_pair(65536 / 64);
+    for (const std::uint32_t key : keys_) {
+      if (key >> 24 >= 2) wanted_pair[(key & 0xFFFF) / 64] |= std::uint64_t{1} << (key & 63);
+    }
+    key_counts_.resize(keys_.size());
+    auto byte_at = [&](std::size_t p) { return static_cast<unsigned char>(sample[p]); };
+    for (std::size_t p = 0; p < sample.size(); ++p) {
+      ++byte_counts_[byte_at(p)];
+      if (p + 2 > sample.size()) continue;
+      const std::uint32_t pair = byte_at(p) | std::uint32_t{byte_at(p + 1)} << 8;
+      if ((wanted_pair[pair / 64] >> (pair & 63) & 1) == 0) continue;
+      add_key(pair | 2u << 24);
+      if (p + kWindowLength <= sample.size()) add_key(key_of(sample.substr(p, kWindowLength)));
+    }
+  }
+
+  /// Sample positions where `window`, one the constructor was given, stands.
+  std::uint32_t count_of(std::string_view window) const {
+    const std::uint32_t key = key_of(window);
+    if (window.size() == 1) return byte_counts_[key & 0xFF];
+    return key_counts_[static_cast<std::size_t>(std::lower_bound(keys_.begin(), keys_.end(), key) -
+                                                keys_.begin())];
+  }
+
+ private:
+  /// The window's length in the top byte, its bytes below.
+  static std::uint32_t key_of(std::string_view window) {
+    std::uint32_t key = static_cast<std::uint32_t>(window.size()) << 24;
+    for (std::size_t i = 0; i < window.size(); ++i)
+      key |= static_cast<std::uint32_t>(static_cast<unsigned char>(window[i])) << (8 * i);
+    return key;
+  }
+
+  void add_key(std::uint32_t key) {
+    const auto hit = std::lower_bound(keys_.begin(), keys_.end(), key);
+    if (hit != keys_.end() && *hit == key)
+      ++key_counts_[static_cast<std::size_t>(hit - keys_.begin())];
+  }
+
+  std::vector<std::uint32_t> keys_;  ///< sorted, each once
+  std::vector<std::uint32_t> key_counts_;
+  std::array<std::uint32_t, 256> byte_counts_{};
+};
+
+/// Each needle's rarest window (its offset in `offsets`); needles with the same window
+/// form a group.
+std::vector<WindowGroup> group_by_window(const std::vector<MultiNeedle>& needles,
+                                         const std::vector<Choice>& choices,
+                                         const WindowCounts& counts, std::size_t sample_size,
+                                         std::vector<std::size_t>& offsets) {
+  std::vector<WindowGroup> groups;
+  for (std::size_t k = 0; k < needles.size(); ++k) {
+    const std::string_view bytes = needles[k].bytes;
+    const std::size_t width = std::min(kWindowLength, bytes.size());
+    std::size_t best = choices[k].first;
+    for (std::size_t o = choices[k].first + 1; o <= choices[k].last; ++o) {
+      if (counts.count_of(bytes.substr(o, width)) < counts.count_of(bytes.substr(best, width)))
+        best = o;
+    }
+    offsets.push_back(best);
+    const std::string window(bytes.substr(best, width));
+    std::size_t g = 0;
+    while (g < groups.size() && groups[g].window != window) ++g;
+    if (g == groups.size()) {
+      const double share = sample_size == 0 ? 0.0
+                                            : static_cast<double>(counts.count_of(window)) /
+                                                  static_cast<double>(sample_size);
+      groups.push_back({window, share, {}});
+    }
+    groups[g].members.push_back(k);
+  }
+  return groups;
+}
+
+/// One bucket per group, then the cheapest merges until kBucketCount are left: merges
+/// that keep a bucket at kBucketNeedles or fewer first, among them the one that adds the
+/// least cost.
+std::vector<BucketPlan> merge_buckets(const std::vector<WindowGroup>& groups,
+                                      const std::vector<MultiNeedle>& needles,
+                                      const ByteShares& byte_share) {
+  std::vector<BucketPlan> plans;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    BucketPlan plan;
+    plan.groups = {g};
+    plan.needles = groups[g].members.size();
+    plan.true_passes = groups[g].passes;
+    add_window(plan, groups[g].window);
+    const MultiNeedle& only = needles[groups[g].members[0]];
+    plan.exact = plan.needles == 1 && only.bytes.size() <= kWindowLength && only.list < 0;
+    plans.push_back(plan);
+  }
+  while (plans.size() > kBucketCount) {
+    std::size_t best_a = 0;
+    std::size_t best_b = 1;
+    double best_increase = 0;
+    bool best_fits = false;
+    bool found = false;
+    for (std::size_t a = 0; a < plans.size(); ++a) {
+      for (std::size_t b = a + 1; b < plans.size(); ++b) {
+        BucketPlan merged;  // without its groups, which the cost does not look at
+        merged.needles = plans[a].needles + plans[b].needles;
+        merged.true_passes = plans[a].true_passes;
+        std::copy(std::begin(plans[a].low), std::end(plans[a].low), merged.low);
+        std::copy(std::begin(plans[a].high), std::end(plans[a].high), merged.high);
+        merged.true_passes += plans[b].true_passes;
+        for (std::size_t i = 0; i < kWindowLength; ++i) {
+          merged.low[i] |= plans[b].low[i];
+          merged.high[i] |= plans[b].high[i];
+        }
+        const double increase = plan_cost(merged, byte_share) - plan_cost(plans[a], byte_share) -
+                                plan_cost(plans[b], byte_share);
+        const bool fits = merged.needles <= kBucketNeedles;
+        if (!found || (fits && !best_fits) || (fits == best_fits && increase < best_increase)) {
+          found = true;
+          best_a = a;
+          best_b = b;
+          best_increase = increase;
+          best_fits = fits;
+        }
+      }
+    }
+    BucketPlan& into = plans[best_a];
+    into.exact = false;
+    into.needles += plans[best_b].needles;
+    into.true_passes += plans[best_b].true_passes;
+    into.groups.insert(into.groups.end(), plans[best_b].groups.begin(), plans[best_b].groups.end());
+    for (std::size_t i = 0; i < kWindowLength; ++i) {
+      into.low[i] |= plans[best_b].low[i];
+      into.high[i] |= plans[best_b].high[i];
+    }
+    plans.erase(plans.begin() + static_cast<std::ptrdiff_t>(best_b));
+  }
+  return plans;
+}
+
+/// Adds needle `needle`, whose window is at `offset`, to bucket b, the last one begun:
+/// its frame for confirming it alone, and for the first kLanes of the bucket its lane.
+void add_bucket_needle(MultiSearch& search, std::size_t b, const MultiNeedle& needle,
+                       std::size_t offset) {
+  const auto bit = static_cast<std::uint8_t>(1u << b);
+  const std::string_view bytes = needle.bytes;
+  BucketNeedle entry;
+  entry.offset = static_cast<std::uint32_t>(offset);
+  entry.length = static_cast<std::uint32_t>(bytes.size());
+  entry.slot = needle.slot;
+  entry.list = needle.list;
+  entry.bytes = bytes.data();
+  // Built byte by byte in memory, so the words match a load on any byte order.
+  unsigned char frame[kFrameBytes] = {};
+  unsigned char mask[kFrameBytes] = {};
+  std::size_t covered = 0;
+  for (std::size_t j = 0; j < bytes.size(); ++j) {
+    const std::size_t at = j + kFrameHalf - offset;  // may wrap: then outside the frame
+    if (at < kFrameBytes) {
+      frame[at] = static_cast<unsigned char>(bytes[j]);
+      mask[at] = 0xFF;
+      ++covered;
+    }
+  }
+  std::memcpy(entry.frame, frame, kFrameBytes);
+  std::memcpy(entry.frame_mask, mask, kFrameBytes);
+  entry.frame_holds_all = covered == bytes.size();
+  const auto n = static_cast<std::uint32_t>(search.needles.size() - search.bucket_begin[b]);
+  if (n < kLanes) {
+    std::memcpy(&search.bucket_frame[b][2 * n], frame, kFrameBytes);
+    std::memcpy(&search.bucket_mask[b][2 * n], mask, kFrameBytes);
+    search.lane_slot[b][lane_of(n)] = entry.slot;
+  }
+  if (n >= kLanes || !entry.frame_holds_all) search.one_by_one |= bit;
+  if (entry.list >= 0) search.listed |= bit;
+  search.needles.push_back(entry);
+}
+
+/// The buckets laid out for the scans: nibble tables, exact buckets, needle entries.
+MultiSearch build_search(const std::vector<BucketPlan>& plans,
+                         const std::vector<WindowGroup>& groups,
+                         const std::vector<MultiNeedle>& needles,
+                         const std::vector<std::size_t>& offsets) {
+  MultiSearch search;
+  for (std::size_t b = 0; b < plans.size(); ++b) {
+    const auto bit = static_cast<std::uint8_t>(1u << b);
+    for (std::size_t i = 0; i < kWindowLength; ++i) {
+      for (unsigned nibble = 0; nibble < 16; ++nibble) {
+        if (plans[b].low[i] >> nibble & 1) search.low[i][nibble] |= bit;
+        if (plans[b].high[i] >> nibble & 1) search.high[i][nibble] |= bit;
+      }
+    }
+    search.bucket_begin[b] = static_cast<std::uint32_t>(search.needles.size());
+    for (std::uint32_t& slot : search.lane_slot[b]) slot = MultiSearch::kNoLaneSlot;
+    if (plans[b].exact) {
+      const std::size_t k = groups[plans[b].groups[0]].members[0];
+      search.exact |= bit;
+      search.exact_slot[b] = needles[k].slot;
+      search.exact_length[b] = static_cast<std::uint32_t>(needles[k].bytes.size());
+      continue;
+    }
+    search.verified |= bit;
+    for (const std::size_t g : plans[b].groups) {
+      for (const std::size_t k : groups[g].members)
+        add_bucket_needle(search, b, needles[k], offsets[k]);
+    }
+  }
+  for (std::size_t b = plans.size(); b <= kBucketCount; ++b)
+    search.bucket_begin[b] = static_cast<std::uint32_t>(search.needles.size());
+  return search;
+}
+
+}  // namespace
+
+MultiSearch prepare_multi_search(const std::vector<MultiNeedle>& needles, std::string_view sample) {
+  const std::vector<Choice> choices = window_choices(needles);
+  const WindowCounts counts(needles, choices, sample);
+  std::vector<std::size_t> offsets;
+  const std::vector<WindowGroup> groups =
+      group_by_window(needles, choices, counts, sample.size(), offsets);
+  const std::vector<BucketPlan> plans = merge_buckets(groups, needles, byte_shares(sample));
+  return build_search(plans, groups, needles, offsets);
+}
+
+}  // namespace quillstone

@@ -1,0 +1,252 @@
+// The one pass's tile scan with AVX2, chosen at run time; twin of scan_tile_scalar, and
+// the part of the engine that decides its speed at many strings.
+//
+// The filter takes 64 positions a step: per window byte two nibble-table shuffles give
+// each position its 8 bucket bits, the bits go to the tile's scratch, and the positions
+// with a verified bucket's bit are appended to the candidate list. The confirmation then
+// compares each candidate's frame with 4 needles of a bucket at once and counts the hits
+// in byte counters kept in one register.
+#include "search/one_pass.h"
+#include "search/one_pass_confirm.h"
+#include "search/x86.h"
+
+#ifdef QUILLSTONE_X86_64
+
+#include <algorithm>
+
+namespace quillstone {
+namespace {
+
+/// The 32 bytes of bucket bits of the windows at `at`.
+AVX2_INLINE __m256i window_bits_avx2(const char* at, const __m256i* low, const __m256i* high) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  __m256i bits = _mm256_set1_epi8(-1);
+  for (std::size_t i = 0; i < kWindowLength; ++i) {
+    const __m256i v = load_avx2(at + i);
+    const __m256i lo = _mm256_shuffle_epi8(low[i], _mm256_and_si256(v, nibble));
+    const __m256i hi =
+        _mm256_shuffle_epi8(high[i], _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+    bits = _mm256_and_si256(bits, _mm256_and_si256(lo, hi));
+  }
+  return bits;
+}
+
+/// 32 bytes of 0xFF, then 32 zero bytes: a load from inside it masks a partial step.
+alignas(64) constexpr unsigned char kStepMask[64] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+/// Adds the byte counters of confirm_candidates_avx2's tally to the totals.
+AVX2_INLINE void add_tally(__m256i tally, std::uint64_t (&totals)[kBucketCount][kLanes]) {
+  alignas(32) std::uint8_t bytes[32];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), tally);
+  for (unsigned lane = 0; lane < kLanes; ++lane) {
+    for (unsigned bucket = 0; bucket < kBucketCount; ++bucket)
+      totals[bucket][lane] += bytes[8 * lane + bucket];
+  }
+}
+
+/// The byte of bucket b in each 64-bit lane, for adding a bucket's hits to the tally.
+alignas(32) constexpr std::uint64_t kBucketByte[kBucketCount][kLanes] = {
+    {0xFFull, 0xFFull, 0xFFull, 0xFFull},
+    {0xFFull << 8, 0xFFull << 8, 0xFFull << 8, 0xFFull << 8},
+    {0xFFull << 16, 0xFFull << 16, 0xFFull << 16, 0xFFull << 16},
+    {0xFFull << 24, 0xFFull << 24, 0xFFull << 24, 0xFFull << 24},
+    {0xFFull << 32, 0xFFull << 32, 0xFFull << 32, 0xFFull << 32},
+    {0xFFull << 40, 0xFFull << 40, 0xFFull << 40, 0xFFull << 40},
+    {0xFFull << 48, 0xFFull << 48, 0xFFull << 48, 0xFFull << 48},
+    {0xFFull << 56, 0xFFull << 56, 0xFFull << 56, 0xFFull << 56}};
+
+/// Which of needles 0 to 3 of `bucket` stand in the frame `around` (the 16 bytes around a
+/// candidate in both halves): all ones in the 64-bit lanes of those that do, needle n in
+/// lane lane_of(n). A needle matches when both its words do; a missing needle always.
+AVX2_INLINE __m256i bucket_hits_avx2(__m256i around, const MultiSearch& search, unsigned bucket) {
+  const auto* frame = reinterpret_cast<const __m256i*>(search.bucket_frame[bucket]);
+  const auto* mask = reinterpret_cast<const __m256i*>(search.bucket_mask[bucket]);
+  const __m256i zero = _mm256_setzero_si256();
+  // Words of needles 0 and 1, then of needles 2 and 3.
+  const __m256i words01 =
+      _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_xor_si256(around, _mm256_loadu_si256(frame)),
+                                          _mm256_loadu_si256(mask)),
+                         zero);
+  const __m256i words23 =
+      _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_xor_si256(around, _mm256_loadu_si256(frame + 1)),
+                                          _mm256_loadu_si256(mask + 1)),
+                         zero);
+  return _mm256_and_si256(_mm256_unpacklo_epi64(words01, words23),
+                          _mm256_unpackhi_epi64(words01, words23));
+}
+
+/// Adds a bucket's hits to the tally's byte counters of that bucket.
+AVX2_INLINE __m256i tally_hits(__m256i tally, __m256i hits, unsigned bucket) {
+  return _mm256_sub_epi8(
+      tally, _mm256_and_si256(
+                 hits, _mm256_load_si256(reinterpret_cast<const __m256i*>(kBucketByte[bucket]))));
+}
+
+/// The candidates confirmed with the needles of a bucket compared 4 at once: the frame
+/// around each candidate, broadcast to both halves, against the frames of needles 0 and 1
+/// and of needles 2 and 3, a needle matching when both its words do. Candidates near the
+/// text's edges, and buckets the frames cannot serve, go needle by needle.
+__attribute__((target("avx2"))) void confirm_candidates_avx2(
+    const char* text, std::size_t size, std::size_t begin, const MultiSearch& search,
+    const std::uint8_t* bits, const std::uint32_t* candidates, std::size_t count,
+    TileOutput& output) {
+  // The counts live in one register while candidates are confirmed: byte b of lane k
+  // counts the hits of lane k's needle in bucket b, and they go to the totals before a
+  // byte can overflow. Counters in memory, added at every candidate, cost 6 % of the time
+  // at 20 strings on the benchmark log, each add waiting for the one before it.
+  std::uint64_t totals[kBucketCount][kLanes] = {};
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i tally = zero;
+  const unsigned verified = search.verified;
+  const unsigned one_by_one = search.one_by_one;
+  if ((one_by_one | search.listed) == 0) {
+    // Without lists the order of the candidates does not matter, so the few whose frame
+    // leaves the text (the first and last, as candidates ascend) go needle by needle first,
+    // and the rest are confirmed with no test of their own. At 20 strings on the benchmark
+    // log the whole run took 0.79 times as long as with those tests at every candidate
+    // (paired runs, one core).
+    std::size_t first = 0;
+    while (first < count && candidates[first] < kFrameHalf) ++first;
+    std::size_t last = count;
+    while (last > first && candidates[last - 1] + kFrameHalf > size) --last;
+    auto needle_by_needle = [&](std::size_t i) {
+      const std::size_t p = candidates[i];
+      confirm_candidate(text, size, p, bits[p - begin] & verified, search, output);
+    };
+    for (std::size_t i = 0; i < first; ++i) needle_by_needle(i);
+    for (std::size_t i = last; i < count; ++i) needle_by_needle(i);
+    // A candidate adds at most 1 to each byte: 255 of them fill none.
+    for (std::size_t i = first; i < last;) {
+      const std::size_t chunk_end = last - i > 255 ? i + 255 : last;
+      for (; i < chunk_end; ++i) {
+        const std::size_t p = candidates[i];
+        unsigned buckets = bits[p - begin] & verified;
+        const __m256i around = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p - kFrameHalf)));
+        do {
+          const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
+          buckets &= buckets - 1;
+          tally = tally_hits(tally, bucket_hits_avx2(around, search, bucket), bucket);
+        } while (buckets != 0);
+      }
+      add_tally(tally, totals);
+      tally = zero;
+    }
+  } else {
+    std::size_t tallied = 0;  // candidates since the totals were last brought up to date
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t p = candidates[i];
+      unsigned buckets = bits[p - begin] & verified;
+      // A frame inside the text holds every needle of these buckets within the text.
+      if ((buckets & one_by_one) != 0 || p < kFrameHalf || p + kFrameHalf > size) {
+        confirm_candidate(text, size, p, buckets, search, output);
+        continue;
+      }
+      const __m256i around = _mm256_broadcastsi128_si256(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p - kFrameHalf)));
+      do {
+        const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
+        buckets &= buckets - 1;
+        const __m256i hits = bucket_hits_avx2(around, search, bucket);
+        tally = tally_hits(tally, hits, bucket);
+        if ((search.listed >> bucket) & 1) {
+          const auto lanes = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(hits)));
+          for (std::uint32_t e = search.bucket_begin[bucket]; e < search.bucket_begin[bucket + 1];
+               ++e) {
+            const BucketNeedle& needle = search.needles[e];
+            if (needle.list < 0) continue;
+            const std::uint32_t n = e - search.bucket_begin[bucket];
+            const unsigned lane = lane_of(n);
+            const auto list = static_cast<std::size_t>(needle.list);
+            output.lists[list][output.stored[list]] = static_cast<std::uint32_t>(p - needle.offset);
+            output.stored[list] += (lanes >> lane) & 1;
+          }
+        }
+      } while (buckets != 0);
+      // A candidate adds at most 1 to each byte.
+      if (++tallied == 255) {
+        add_tally(tally, totals);
+        tally = zero;
+        tallied = 0;
+      }
+    }
+    add_tally(tally, totals);
+  }
+  for (unsigned rest = verified & ~one_by_one; rest != 0; rest &= rest - 1) {
+    const unsigned bucket = static_cast<unsigned>(__builtin_ctz(rest));
+    for (unsigned lane = 0; lane < kLanes; ++lane) {
+      const std::uint32_t slot = search.lane_slot[bucket][lane];
+      if (slot != MultiSearch::kNoLaneSlot) output.counts[slot] += totals[bucket][lane];
+    }
+  }
+}
+
+}  // namespace
+
+__attribute__((target("avx2,bmi,popcnt"))) void scan_tile_avx2(const char* text, std::size_t size,
+                                                               std::size_t begin, std::size_t end,
+                                                               const MultiSearch& search,
+                                                               TileScratch& scratch,
+                                                               TileOutput& output) {
+  __m256i low[kWindowLength];
+  __m256i high[kWindowLength];
+  for (std::size_t i = 0; i < kWindowLength; ++i) {
+    low[i] = _mm256_broadcastsi128_si256(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(search.low[i])));
+    high[i] = _mm256_broadcastsi128_si256(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(search.high[i])));
+  }
+  const __m256i verified = _mm256_set1_epi8(static_cast<char>(search.verified));
+  const __m256i zero = _mm256_setzero_si256();
+  std::uint64_t exact_bits[kBucketCount] = {};
+  const unsigned exact = search.exact;
+  std::uint32_t* const candidates = scratch.candidates;
+  std::size_t count = 0;
+  // Two steps of 32 positions make one 64-bit mask of candidates, written without a
+  // branch on how many there are: six entries whatever the count, a loop only past that.
+  for (std::size_t p = begin; p < end; p += 64) {
+    std::uint64_t found = 0;
+    for (std::size_t half = 0; half < 64; half += 32) {
+      const std::size_t at = p + half;
+      __m256i bits = window_bits_avx2(text + at, low, high);
+      if (end - p < 64) {
+        const std::size_t left = end > at ? end - at : 0;
+        bits = _mm256_and_si256(bits, load_avx2(reinterpret_cast<const char*>(kStepMask) + 32 -
+                                                std::min<std::size_t>(left, 32)));
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(scratch.bits + (at - begin)), bits);
+      for (unsigned rest = exact; rest != 0; rest &= rest - 1) {
+        const unsigned bucket = static_cast<unsigned>(__builtin_ctz(rest));
+        // Bit `bucket` of each byte moved up to the byte's top bit, which movemask takes.
+        const __m256i top = _mm256_sll_epi16(bits, _mm_cvtsi32_si128(7 - static_cast<int>(bucket)));
+        exact_bits[bucket] += static_cast<std::uint64_t>(
+            _mm_popcnt_u32(static_cast<unsigned>(_mm256_movemask_epi8(top))));
+      }
+      found |= static_cast<std::uint64_t>(~static_cast<std::uint32_t>(
+                   _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(bits, verified), zero))))
+               << half;
+    }
+    std::uint32_t* out = candidates + count;
+    const auto found_count = static_cast<std::size_t>(_mm_popcnt_u64(found));
+    count += found_count;
+    const auto base = static_cast<std::uint32_t>(p);
+    for (int k = 0; k < 6; ++k) {
+      out[k] = base + static_cast<std::uint32_t>(_tzcnt_u64(found));
+      found = _blsr_u64(found);
+    }
+    if (found_count <= 6) continue;
+    out += 6;
+    do {
+      *out++ = base + static_cast<std::uint32_t>(_tzcnt_u64(found));
+      found = _blsr_u64(found);
+    } while (found != 0);
+  }
+  confirm_candidates_avx2(text, size, begin, search, scratch.bits, candidates, count, output);
+  add_exact_counts(size, begin, end, search, scratch.bits, exact_bits, output);
+}
+
+}  // namespace quillstone
+
+#endif  // QUILLSTONE_X86_64

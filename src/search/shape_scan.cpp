@@ -1,0 +1,32 @@
+#include "search/shape_scan.h"
+
+#include "search/shape_spans.h"
+
+namespace quillstone {
+
+BlockShape finish_shape_scalar(const char* text, std::size_t from, std::size_t size,
+                               BlockShape shape) {
+  shape.first_special = size;
+  shape.long_line_start = size;
+  for (std::size_t i = from; i < size; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == 0x00 || byte == 0x1A) {
+      shape.first_special = i;
+      return shape;
+    }
+    if (byte == '\n') {
+      if (i - shape.after_last_lf >= kLongLine) {
+        shape.long_line_start = shape.after_last_lf;
+        return shape;
+      }
+      shape.after_last_lf = i + 1;
+    }
+  }
+  return shape;
+}
+
+BlockShape scan_shape_scalar(const char* text, std::size_t size) {
+  return finish_shape_scalar(text, 0, size, BlockShape{});
+}
+
+}  // namespace quillstone

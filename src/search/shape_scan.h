@@ -1,0 +1,33 @@
+#pragma once
+
+// The shape scan: where a block's text stops being plain lines. The vector twins test
+// 512-byte spans for 0x00, 0x1A and LF bytes at once and look closer only where a span is
+// not clean; the scalar one is the reference they are tested against.
+
+#include <cstddef>
+
+namespace quillstone {
+
+/// A line with this many bytes or more before its LF is long.
+inline constexpr std::size_t kLongLine = 1024;
+
+/// What a shape scan learns about the text, which is taken to begin at a line start. The
+/// scan stops at the first 0x00 or 0x1A byte or at the end of the first long line,
+/// whichever comes first.
+struct BlockShape {
+  /// Offset of the first 0x00 or 0x1A byte, or the text's size when the scan met none.
+  std::size_t first_special = 0;
+  /// Offset of the start of the first long line, or the text's size when the scan met none.
+  std::size_t long_line_start = 0;
+  /// Offset just past the last LF before where the scan stopped, or 0 when there was none.
+  std::size_t after_last_lf = 0;
+};
+
+/// SearchKernel::scan_shape, one byte at a time. Reads [text, text + size) only.
+BlockShape scan_shape_scalar(const char* text, std::size_t size);
+/// SearchKernel::scan_shape with SSE2. Reads [text, text + size) only.
+BlockShape scan_shape_sse2(const char* text, std::size_t size);
+/// SearchKernel::scan_shape with AVX2. Reads [text, text + size) only.
+BlockShape scan_shape_avx2(const char* text, std::size_t size);
+
+}  // namespace quillstone

@@ -1,0 +1,87 @@
+#pragma once
+
+// What the SSE2 and AVX2 shape scans share: the walk over clean spans and the steps
+// between them. Each width gives its own two loops (skip_clean_spans, step_masks). They
+// stay apart rather than being one template over a few vector operations: the AVX2
+// instantiation would need target("avx2") and the SSE2 one must not have it, but a
+// template carries one set of attributes for all its instantiations, and GCC and Clang
+// refuse to inline an always-inline AVX2 operation into a function compiled without it.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "search/shape_scan.h"
+
+namespace quillstone {
+
+/// The vector shape scans test whole spans of this many bytes at a time: a span with an
+/// LF and without a 0x00 or 0x1A byte is clean. A long line always covers a whole span
+/// (kLongLine is twice this), so where every span is clean no line is long, and only the
+/// few spans that are not clean need a closer look.
+inline constexpr std::size_t kShapeSpan = 512;
+static_assert(2 * kShapeSpan <= kLongLine, "a long line must cover a whole span");
+
+/// Shape of text[from, size), given what the scan found before `from`.
+BlockShape finish_shape_scalar(const char* text, std::size_t from, std::size_t size,
+                               BlockShape shape);
+
+/// The LF bytes and the special bytes (0x00, 0x1A) of 64 bytes, one bit per byte.
+struct StepMasks {
+  std::uint64_t lf;
+  std::uint64_t special;
+};
+
+/// Shape of the text, with `skip_clean_spans(text, at, size)` giving how far the clean
+/// spans from `at` reach and `step_masks(at)` the masks of the 64 bytes at `at`.
+/// Between clean stretches it goes 64 bytes a step through the span that stopped them,
+/// on to a step past that span that holds an LF, and starts the spans again at the
+/// line start after it, so that every long line is found. In a step only the line that
+/// its first LF ends can be long: every other line of the step lies inside it.
+///
+/// Steps rather than bytes: the long lines of a log (dumps of thousands of bytes) stop
+/// the spans for their whole length, and going through them byte by byte took a third
+/// of the shape scan's time on the benchmark log.
+template <class SkipCleanSpans, class MasksOf>
+BlockShape scan_shape_by_spans(const char* text, std::size_t size, SkipCleanSpans skip,
+                               MasksOf step_masks) {
+  BlockShape shape;
+  shape.first_special = size;
+  shape.long_line_start = size;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t stop = skip(text, at, size);
+    if (stop > at) {
+      // The last clean span holds an LF.
+      std::size_t last = stop;
+      while (text[last - 1] != '\n') --last;
+      shape.after_last_lf = last;
+    }
+    std::size_t step = stop;
+    bool spans_again = false;
+    for (; step + 64 <= size; step += 64) {
+      const StepMasks masks = step_masks(text + step);
+      // Only the LF bytes before the first special byte count; all when there is none.
+      const std::uint64_t lf = masks.lf & (masks.special - 1) & ~masks.special;
+      if (lf != 0) {
+        const std::size_t first = step + static_cast<std::size_t>(__builtin_ctzll(lf));
+        if (first - shape.after_last_lf >= kLongLine) {
+          shape.long_line_start = shape.after_last_lf;
+          return shape;
+        }
+        shape.after_last_lf = step + 64 - static_cast<std::size_t>(__builtin_clzll(lf));
+      }
+      if (masks.special != 0) {
+        shape.first_special = step + static_cast<std::size_t>(__builtin_ctzll(masks.special));
+        return shape;
+      }
+      if (lf != 0 && step + 64 >= stop + kShapeSpan) {
+        spans_again = true;
+        break;
+      }
+    }
+    if (!spans_again) return finish_shape_scalar(text, step, size, shape);
+    at = shape.after_last_lf;
+  }
+}
+
+}  // namespace quillstone
