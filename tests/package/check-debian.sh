@@ -2,7 +2,7 @@
 # Checks the .deb as Debian does and the manual pages as man shows them:
 #   - lintian reports no error and no warning on the .deb;
 #   - both pages render without a warning from groff (the English one on an ASCII
-#     terminal too);
+#     terminal too), and the rows their examples show are what the program writes;
 #   - the pages in the .deb are the ones in the repository, and man finds them in the
 #     unpacked package, in English and with LANG=ja_JP.UTF-8 in Japanese.
 # With --installed it checks instead that `man quillstone` shows the installed package's
@@ -55,6 +55,23 @@ renders LC_ALL=C.UTF-8 "$english" -l "$root/man/quillstone.1"
 renders LC_ALL=C "quillstone - count strings" -l "$root/man/quillstone.1"
 renders LC_ALL=ja_JP.UTF-8 "$japanese" -l "$root/man/ja/quillstone.1"
 echo "check-debian: both manual pages render without warnings"
+
+# Every example on either page that shows a row after a `$ quillstone` line writes that
+# row, run with the built program inside examples/logs.
+for page in "$root/man/quillstone.1" "$root/man/ja/quillstone.1"; do
+  examples=0
+  while IFS=$'\t' read -r command expected; do
+    command=${command#\$ }
+    command=${command% | iconv -f CP932 -t UTF-8}
+    got=$(cd "$root/examples/logs" && PATH=$build:$PATH && eval "$command" 2>/dev/null |
+      iconv -f CP932 -t UTF-8 | tr -d '\r')
+    [ "$got" = "$expected" ] || fail "${page#"$root/"}: $command writes $got, not $expected"
+    examples=$((examples + 1))
+  done < <(sed -e 's/\\-/-/g; s/\\e/\\/g; s/\\(aq/'"'"'/g' "$page" |
+    awk '/^="/ && previous ~ /^\$ quillstone / { print previous "\t" $0 } { previous = $0 }')
+  [ "$examples" -gt 0 ] || fail "${page#"$root/"}: no example row found"
+done
+echo "check-debian: every example row on both pages is what the program writes"
 
 dpkg-deb -x "$deb" "$work/deb"
 man=$work/deb/usr/share/man
