@@ -26,7 +26,9 @@ logs=()
 for log in "$root"/examples/logs/*.log; do logs+=("examples/logs/${log##*/}"); done
 linux_files() {  # PREFIX
   printf '%s\n' "$1bin/quillstone" "$1share/doc/quillstone/collect.sh" \
-    "$1share/doc/quillstone/README.md" "$1share/doc/quillstone/README.ja.md"
+    "$1share/doc/quillstone/README.md" "$1share/doc/quillstone/README.ja.md" \
+    "$1share/doc/quillstone/changelog.gz" "$1share/doc/quillstone/copyright" \
+    "$1share/man/man1/quillstone.1.gz" "$1share/man/ja/man1/quillstone.1.gz"
   printf "$1share/doc/quillstone/%s\n" "${logs[@]}"
 }
 

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Checks the .deb as Debian does and the manual pages as man shows them:
+#   - lintian reports no error and no warning on the .deb;
+#   - both pages render without a warning from groff (the English one on an ASCII
+#     terminal too), and the rows their examples show are what the program writes;
+#   - the pages in the .deb are the ones in the repository, and man finds them in the
+#     unpacked package, in English and with LANG=ja_JP.UTF-8 in Japanese.
+# With --installed it checks instead that `man quillstone` shows the installed package's
+# page in both languages (after `apt install` of the package).
+#   tests/package/check-debian.sh BUILD_DEFAULT [--installed]   (after cpack)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(realpath "$1")
+installed=${2:-}
+version=$(sed -n 's/^project(quillstone VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")
+deb=$build/quillstone_${version}_amd64.deb
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "check-debian: $*" >&2; exit 1; }
+if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+  localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+fi
+english='quillstone - count strings in a text file'
+japanese='quillstone - テキストファイルの中の文字列を数え'
+
+# man with the locale SETTING alone (LANG=... or LC_ALL=...): nothing on standard error,
+# and the NAME line is there.
+renders() {  # SETTING NAME_LINE man-arguments...
+  local setting=$1 name=$2
+  shift 2
+  env -u LC_ALL -u LC_MESSAGES -u LANGUAGE "$setting" MANWIDTH=80 MANPAGER=cat \
+    man --warnings "$@" >"$work/page" 2>"$work/warnings" || fail "$setting man $* fails"
+  [ ! -s "$work/warnings" ] || fail "$setting man $* warns:"$'\n'"$(cat "$work/warnings")"
+  tr -s " " <"$work/page" | grep -qF "$name" || fail "$setting man $* shows no line '$name'"
+}
+if [ "$installed" = --installed ]; then
+  unset MANPATH
+  for found in "$(LC_ALL=C.UTF-8 man -w quillstone):/usr/share/man/man1/quillstone.1.gz" \
+    "$(env -u LC_ALL LANG=ja_JP.UTF-8 man -w quillstone):/usr/share/man/ja/man1/quillstone.1.gz"; do
+    [ "${found%%:*}" = "${found#*:}" ] || fail "man -w quillstone gives ${found%%:*}, not ${found#*:}"
+  done
+  renders LANG=C.UTF-8 "$english" quillstone
+  renders LANG=ja_JP.UTF-8 "$japanese" quillstone
+  echo "check-debian: man quillstone shows the installed page in English and in Japanese"
+  exit 0
+fi
+
+# lintian's own status is not enough: warnings leave it 0.
+lintian "$deb" >"$work/lintian" 2>&1 || true
+grep -v 'running with root privileges' "$work/lintian" >&2 || true
+if grep -q '^[EW]: ' "$work/lintian"; then fail "lintian reports errors or warnings on $deb"; fi
+echo "check-debian: lintian reports no error and no warning"
+
+renders LC_ALL=C.UTF-8 "$english" -l "$root/man/quillstone.1"
+renders LC_ALL=C "quillstone - count strings" -l "$root/man/quillstone.1"
+renders LC_ALL=ja_JP.UTF-8 "$japanese" -l "$root/man/ja/quillstone.1"
+echo "check-debian: both manual pages render without warnings"
+
+# Every example on either page that shows a row after a `$ quillstone` line writes that
+# row, run with the built program inside examples/logs.
+for page in "$root/man/quillstone.1" "$root/man/ja/quillstone.1"; do
+  examples=0
+  while IFS=$'\t' read -r command expected; do
+    command=${command#\$ }
+    command=${command% | iconv -f CP932 -t UTF-8}
+    got=$(cd "$root/examples/logs" && PATH=$build:$PATH && eval "$command" 2>/dev/null |
+      iconv -f CP932 -t UTF-8 | tr -d '\r')
+    [ "$got" = "$expected" ] || fail "${page#"$root/"}: $command writes $got, not $expected"
+    examples=$((examples + 1))
+  done < <(sed -e 's/\\-/-/g; s/\\e/\\/g; s/\\(aq/'"'"'/g' "$page" |
+    awk '/^="/ && previous ~ /^\$ quillstone / { print previous "\t" $0 } { previous = $0 }')
+  [ "$examples" -gt 0 ] || fail "${page#"$root/"}: no example row found"
+done
+echo "check-debian: every example row on both pages is what the program writes"
+
+dpkg-deb -x "$deb" "$work/deb"
+man=$work/deb/usr/share/man
+zcat "$man/man1/quillstone.1.gz" | cmp -s - "$root/man/quillstone.1" ||
+  fail "the .deb's English page is not man/quillstone.1"
+zcat "$man/ja/man1/quillstone.1.gz" | cmp -s - "$root/man/ja/quillstone.1" ||
+  fail "the .deb's Japanese page is not man/ja/quillstone.1"
+# Looked up by name, as `man quillstone` does, in the unpacked package alone.
+MANPATH=$man renders LANG=C.UTF-8 "$english" quillstone
+MANPATH=$man renders LANG=ja_JP.UTF-8 "$japanese" quillstone
+echo "check-debian: man finds the .deb's pages in English and in Japanese"
+
