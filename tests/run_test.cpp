@@ -73,6 +73,11 @@ class Run : public ::testing::TestWithParam<RunCase> {
     work_.write_file("lf.log", std::string("x ID=AB\nx ID=AB\0\nx ID=A\rB\n", 26));
     work_.write_file("many.log", thirty_one_values());
     work_.write_file("quote.log", "say \"hi\", a,b\n");
+    // Names and values that hold what a bare cell cannot: commas, quotes, line ends and
+    // a value cut inside 表.
+    for (const char* name : {"a,b.log", "say \"hi\".log", "a\nb.log", "a\rb.log"})
+      work_.write_file(name, "ERROR\n");
+    work_.write_file("values.log", "x ID=12,3 y\nID=\"A\",\nID=AB\x95\x5c\x8e\xa6\nID=\"&A1&\"\n");
   }
   testing::ScopedWorkDir work_;
 };
@@ -164,10 +169,6 @@ INSTANTIATE_TEST_SUITE_P(
                 {"-fapp.log", "ERROR\\sID"},
                 "=\"app.log\",2,\n",
                 ErrText::Nothing},
-        RunCase{"quote_and_comma_go_in_unchanged",
-                {"-h", "say \"hi\"", "a,b"},
-                "=\"Fname\",=\"say \"hi\"\",=\"a,b\",\n",
-                ErrText::Nothing},
         // 表 ends in 0x5C, which pairs with \s; 表示 is found twice.
         RunCase{"shift_jis_strings",
                 {"-fsjis.log", "\x95\x5c\x8e\xa6", "\x95\x5cs"},
@@ -198,6 +199,80 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"marker_without_p_changes_nothing",
                 {"-fapp.log", "-l", "ERROR"},
                 "=\"app.log\",3,\n",
+                ErrText::Nothing}));
+
+// Every text cell reads back as its text: a comma or a double quote makes the cell a
+// quoted CSV field, text stops at its first CR or LF, and a lead byte with no second byte
+// shows as ?. Cells without these keep their bytes.
+const std::string kSuffix(kConsecutiveLinesSuffix);
+INSTANTIATE_TEST_SUITE_P(
+    Cells, Run,
+    ::testing::Values(
+        RunCase{"file_name_with_comma",
+                {"-fa,b.log", "ERROR"},
+                "\"=\"\"a,b.log\"\"\",1,\n",
+                ErrText::Nothing},
+        RunCase{"file_name_with_quotes",
+                {"-fsay \"hi\".log", "ERROR"},
+                "\"=\"\"say \"\"\"\"hi\"\"\"\".log\"\"\",1,\n",
+                ErrText::Nothing},
+        RunCase{"file_name_with_lf", {"-fa\nb.log", "ERROR"}, "=\"a\",1,\n", ErrText::Nothing},
+        RunCase{"file_name_with_cr", {"-fa\rb.log", "ERROR"}, "=\"a\",1,\n", ErrText::Nothing},
+        RunCase{"strings_with_quote_and_comma",
+                {"-h", "say \"hi\"", "a,b", "plain"},
+                "=\"Fname\",\"=\"\"say \"\"\"\"hi\"\"\"\"\"\"\",\"=\"\"a,b\"\"\",=\"plain\",\n",
+                ErrText::Nothing},
+        // Only the cell is cut: the string is still counted with its LF.
+        RunCase{"string_with_lf_in_header",
+                {"-h", "A001\n"},
+                "=\"Fname\",=\"A001\",\n",
+                ErrText::Nothing},
+        RunCase{"string_with_lf_counted_whole",
+                {"-fapp.log", "A001\n"},
+                "=\"app.log\",2,\n",
+                ErrText::Nothing},
+        RunCase{"longest_run_cell_with_comma",
+                {"-h", "-c", "x,y"},
+                "=\"Fname\",\"=\"\"x,y" + kSuffix + "\"\"\",\"=\"\"x,y\"\"\",\n",
+                ErrText::Nothing},
+        RunCase{"longest_run_cell_cut_before_its_suffix",
+                {"-h", "-c", "ERR\nOR"},
+                "=\"Fname\",=\"ERR" + kSuffix + "\",=\"ERR\",\n",
+                ErrText::Nothing},
+        RunCase{"longest_run_cell_of_a_lone_lead_byte",
+                {"-h", "-c", "\x95"},
+                "=\"Fname\",=\"?" + kSuffix + "\",=\"?\",\n",
+                ErrText::Nothing},
+        RunCase{"marker_with_quote",
+                {"-h", "-lID=\"", "-p4"},
+                "=\"Fname\",=\"PnNum\",\"=\"\"ID=\"\"\"\"\"\"\",\n",
+                ErrText::Nothing},
+        RunCase{"marker_with_lf",
+                {"-h", "-lID=\n", "-p4"},
+                "=\"Fname\",=\"PnNum\",=\"ID=\",\n",
+                ErrText::Nothing},
+        RunCase{
+            "values_with_comma_and_quotes",
+            {"-fvalues.log", "-lID=", "-p4", "ID="},
+            "=\"values.log\",4,4,\"=\"\"12,3\"\"\",\"=\"\"\"\"\"\"A\"\"\"\",\"\"\",=\"AB\x95\x5c\","
+            "\"=\"\"\"\"\"\"&A1\"\"\",\n",
+            ErrText::Nothing},
+        RunCase{"value_cut_inside_a_character",
+                {"-fvalues.log", "-lID=", "-p3", "ID="},
+                "=\"values.log\",4,4,\"=\"\"12,\"\"\",\"=\"\"\"\"\"\"A\"\"\"\"\"\"\",=\"AB?\","
+                "\"=\"\"\"\"\"\"&A\"\"\",\n",
+                ErrText::Nothing},
+        RunCase{"formula_in_a_value_stays_text",
+                {"-fvalues.log", "-lID=", "-p6", "ID="},
+                "=\"values.log\",4,4,\"=\"\"12,3 y\"\"\",\"=\"\"\"\"\"\"A\"\"\"\",\"\"\","
+                "=\"AB\x95\x5c\x8e\xa6\",\"=\"\"\"\"\"\"&A1&\"\"\"\"\"\"\",\n",
+                ErrText::Nothing},
+        // 表示, ideographic space, half-width ア and bytes that start no pair stay as
+        // they are; a lead byte before a quote, a comma or the end shows as ?.
+        RunCase{"shift_jis_cells",
+                {"-h", "\x95\x5c\x8e\xa6\x81\x40\xb1\x80\xa0\xfd", "\x95\"", "\x95,", "a\xe0"},
+                "=\"Fname\",=\"\x95\x5c\x8e\xa6\x81\x40\xb1\x80\xa0\xfd\",\"=\"\"?\"\"\"\"\"\"\","
+                "\"=\"\"?,\"\"\",=\"a?\",\n",
                 ErrText::Nothing}));
 
 INSTANTIATE_TEST_SUITE_P(
