@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
   // A reader that has gone must show as a failed write, reported and in the exit
   // status, not end the run before it can say so.
   std::signal(SIGPIPE, SIG_IGN);
+  // Likewise a file-size limit (ulimit -f): a failed write, so that the part of the row
+  // already in the file can be taken back and the run can say why it failed.
+  std::signal(SIGXFSZ, SIG_IGN);
 #endif
   std::vector<std::string_view> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);

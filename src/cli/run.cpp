@@ -83,7 +83,11 @@ int run(std::span<const std::string_view> arguments, ByteSink& out, ByteSink& er
   // The row is known to have arrived only once its last byte has left the buffer.
   out_text.flush();
   const bool row_written = out_text.all_written();
-  if (!row_written) write_output_failure(err_text);
+  if (!row_written) {
+    // Part of a row left in a file would have the next appended row glued onto it.
+    out.take_back();
+    write_output_failure(err_text);
+  }
   return input_read && row_written ? 0 : 1;
 }
 
