@@ -339,7 +339,7 @@ TEST_P(StreamFaults, FaultsGiveTheirMessageAndStatus) {
   const FaultCase& c = GetParam();
   testing::ScopedWorkDir work;
   work.write_file("app.log", kAppLog);
-  const std::vector<std::string_view> views(c.arguments.begin(), c.arguments.end());
+  const std::vector<Argument> views(c.arguments.begin(), c.arguments.end());
   ScriptedSink out(c.out.fail_after, c.out.chunk);
   ScriptedSink err(c.err.fail_after, c.err.chunk);
   EXPECT_EQ(run(views, out, err), c.status);
@@ -465,7 +465,7 @@ TEST_P(OutputFile, RowThatFailsIsTakenBackWhenTheFileWasWrittenAtItsEnd) {
   FillingFileSink out(descriptor, c.room, other);
   DescriptorSink err_into_file(descriptor);
   StringSink err;
-  const std::vector<std::string_view> views(kDataRun.begin(), kDataRun.end());
+  const std::vector<Argument> views(kDataRun.begin(), kDataRun.end());
   EXPECT_EQ(run(views, out, c.err_too ? static_cast<ByteSink&>(err_into_file) : err), 1);
   ::close(descriptor);
   if (other >= 0) ::close(other);
@@ -499,7 +499,7 @@ TEST(OutputFile, NextAppendedRowStartsOnALineOfItsOwn) {
   testing::ScopedWorkDir work;
   work.write_file("app.log", kAppLog);
   work.write_file("counts.csv", kHeaderRow);
-  const std::vector<std::string_view> views(kDataRun.begin(), kDataRun.end());
+  const std::vector<Argument> views(kDataRun.begin(), kDataRun.end());
   for (const std::size_t room : {std::size_t{7}, ScriptedSink::kNever}) {
     const int descriptor = open_as("counts.csv", Opened::Appended);
     ASSERT_GE(descriptor, 0);

@@ -3,6 +3,7 @@
 #include <span>
 #include <string_view>
 
+#include "cli/command_line.h"
 #include "report/byte_sink.h"
 
 namespace quillstone {
@@ -15,7 +16,7 @@ namespace quillstone {
 /// standard output did not take the whole row; `out` is then asked to take back the part
 /// it got, before the message. Standard error is written as well as it can be; a fault
 /// there changes neither the row nor the status.
-int run(std::span<const std::string_view> arguments, ByteSink& out, ByteSink& err,
+int run(std::span<const Argument> arguments, ByteSink& out, ByteSink& err,
         bool err_is_console = false);
 
 }  // namespace quillstone

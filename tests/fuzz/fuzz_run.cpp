@@ -139,7 +139,7 @@ std::vector<std::string> cells_read_back(const std::string& row) {
 }
 
 std::vector<std::string> run_cells(const std::vector<std::string>& arguments) {
-  std::vector<std::string_view> views(arguments.begin(), arguments.end());
+  std::vector<quillstone::Argument> views(arguments.begin(), arguments.end());
   quillstone::StringSink out;
   quillstone::StringSink err;
   if (quillstone::run(views, out, err) != 0) fail("a failed run", out.bytes());
