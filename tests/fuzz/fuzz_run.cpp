@@ -57,7 +57,9 @@ std::string argument_bytes(std::string text) {
   std::abort();
 }
 
-bool is_lead_byte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9f) || byte >= 0xe0; }
+bool is_lead_byte(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
+}
 
 /// What a text cell must show, worked out plainly: the text up to its first zero byte, CR
 /// or LF, each lead byte that has no second byte (0x40-0x7e, 0x80-0xfc) after it as ?.
@@ -68,9 +70,9 @@ std::string shown(const std::string& text) {
     const auto byte = static_cast<unsigned char>(cut[i]);
     const auto next = i + 1 < cut.size() ? static_cast<unsigned char>(cut[i + 1]) : 0;
     const bool pairs = (next >= 0x40 && next <= 0x7e) || (next >= 0x80 && next <= 0xfc);
-    if (is_lead_byte(byte) && byte <= 0xfc && !pairs) {
+    if (is_lead_byte(byte) && !pairs) {
       out += '?';
-    } else if (is_lead_byte(byte) && byte <= 0xfc) {
+    } else if (is_lead_byte(byte)) {
       out += cut.substr(i++, 2);
     } else {
       out += cut[i];
