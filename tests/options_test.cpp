@@ -9,6 +9,12 @@
 namespace quillstone {
 namespace {
 
+/// Parses arguments given as their bytes, as they come on POSIX.
+ArgumentError parse(const std::vector<std::string_view>& texts, RunSettings& settings) {
+  const std::vector<Argument> arguments(texts.begin(), texts.end());
+  return parse_arguments(arguments, settings);
+}
+
 TEST(LeadingNumber, ReadsLikeTheCRuntime) {
   constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
   const std::vector<std::pair<std::string, std::int64_t>> cases = {
@@ -30,7 +36,7 @@ TEST(ParseArguments, ClassifiesByTheFirstTwoBytes) {
   const std::vector<std::string_view> arguments = {"-h", "-cxyz", "-p4",   "-lID\\s=", "-x", "-F",
                                                    "--", "-",     "a\\tb", "",         "-hh"};
   RunSettings settings;
-  ASSERT_EQ(parse_arguments(arguments, settings), ArgumentError::None);
+  ASSERT_EQ(parse(arguments, settings), ArgumentError::None);
   EXPECT_EQ(settings.row_mode, RowMode::Header);
   EXPECT_TRUE(settings.longest_run_wanted);
   EXPECT_EQ(settings.value_length, 4);
@@ -43,7 +49,7 @@ TEST(ParseArguments, ClassifiesByTheFirstTwoBytes) {
 TEST(ParseArguments, LaterValueOptionsReplaceEarlierOnes) {
   const std::vector<std::string_view> arguments = {"-p4", "-lA=", "-p8", "-lB="};
   RunSettings settings;
-  ASSERT_EQ(parse_arguments(arguments, settings), ArgumentError::None);
+  ASSERT_EQ(parse(arguments, settings), ArgumentError::None);
   EXPECT_EQ(settings.value_length, 8);
   EXPECT_EQ(settings.marker, "B=");
 }
@@ -51,7 +57,7 @@ TEST(ParseArguments, LaterValueOptionsReplaceEarlierOnes) {
 TEST(ParseArguments, StopsAtTheFirstError) {
   const std::vector<std::string_view> arguments = {"A", "-f", "B", "-h"};
   RunSettings settings;
-  EXPECT_EQ(parse_arguments(arguments, settings), ArgumentError::MissingFileName);
+  EXPECT_EQ(parse(arguments, settings), ArgumentError::MissingFileName);
   EXPECT_EQ(settings.patterns.pattern_count(), 1);
   EXPECT_EQ(settings.row_mode, RowMode::Unset);
 }
@@ -66,9 +72,9 @@ TEST(ParseArguments, TakesTwentyComparisonStringsAndRefusesTheTwentyFirst) {
   const std::vector<std::string_view> twenty(strings.begin(), strings.begin() + 20);
   const std::vector<std::string_view> twenty_one(strings.begin(), strings.end());
   RunSettings settings;
-  EXPECT_EQ(parse_arguments(twenty, settings), ArgumentError::None);
+  EXPECT_EQ(parse(twenty, settings), ArgumentError::None);
   RunSettings too_many;
-  EXPECT_EQ(parse_arguments(twenty_one, too_many), ArgumentError::TooManyPatterns);
+  EXPECT_EQ(parse(twenty_one, too_many), ArgumentError::TooManyPatterns);
 }
 
 TEST(ParseArguments, KeepsLongStringsWhole) {
@@ -76,7 +82,7 @@ TEST(ParseArguments, KeepsLongStringsWhole) {
   const std::string long_marker = "-l" + std::string(300, 'm');
   const std::vector<std::string_view> arguments = {long_string, long_marker};
   RunSettings settings;
-  ASSERT_EQ(parse_arguments(arguments, settings), ArgumentError::None);
+  ASSERT_EQ(parse(arguments, settings), ArgumentError::None);
   EXPECT_EQ(settings.patterns.first(), long_string);
   EXPECT_EQ(settings.marker, std::string(300, 'm'));
 }
@@ -107,7 +113,7 @@ TEST(CountRequest, CollectsValuesOnlyWithAUsableMarkerAndLength) {
   };
   for (const Case& c : cases) {
     RunSettings settings;
-    ASSERT_EQ(parse_arguments(c.arguments, settings), ArgumentError::None);
+    ASSERT_EQ(parse(c.arguments, settings), ArgumentError::None);
     const std::optional<CountRequest> request = count_request(settings);
     ASSERT_EQ(request.has_value(), c.usable) << c.arguments.back();
     if (!request) continue;

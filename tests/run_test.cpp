@@ -1,10 +1,14 @@
 // Whole runs in-process: arguments in, the exact bytes of both streams out.
 #include "cli/run.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -73,6 +77,11 @@ class Run : public ::testing::TestWithParam<RunCase> {
     work_.write_file("lf.log", std::string("x ID=AB\nx ID=AB\0\nx ID=A\rB\n", 26));
     work_.write_file("many.log", thirty_one_values());
     work_.write_file("quote.log", "say \"hi\", a,b\n");
+    // Names and values that hold what a bare cell cannot: commas, quotes, line ends and
+    // a value cut inside 表.
+    for (const char* name : {"a,b.log", "say \"hi\".log", "a\nb.log", "a\rb.log"})
+      work_.write_file(name, "ERROR\n");
+    work_.write_file("values.log", "x ID=12,3 y\nID=\"A\",\nID=AB\x95\x5c\x8e\xa6\nID=\"&A1&\"\n");
   }
   testing::ScopedWorkDir work_;
 };
@@ -164,10 +173,6 @@ INSTANTIATE_TEST_SUITE_P(
                 {"-fapp.log", "ERROR\\sID"},
                 "=\"app.log\",2,\n",
                 ErrText::Nothing},
-        RunCase{"quote_and_comma_go_in_unchanged",
-                {"-h", "say \"hi\"", "a,b"},
-                "=\"Fname\",=\"say \"hi\"\",=\"a,b\",\n",
-                ErrText::Nothing},
         // 表 ends in 0x5C, which pairs with \s; 表示 is found twice.
         RunCase{"shift_jis_strings",
                 {"-fsjis.log", "\x95\x5c\x8e\xa6", "\x95\x5cs"},
@@ -198,6 +203,80 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"marker_without_p_changes_nothing",
                 {"-fapp.log", "-l", "ERROR"},
                 "=\"app.log\",3,\n",
+                ErrText::Nothing}));
+
+// Every text cell reads back as its text: a comma or a double quote makes the cell a
+// quoted CSV field, text stops at its first CR or LF, and a lead byte with no second byte
+// shows as ?. Cells without these keep their bytes.
+const std::string kSuffix(kConsecutiveLinesSuffix);
+INSTANTIATE_TEST_SUITE_P(
+    Cells, Run,
+    ::testing::Values(
+        RunCase{"file_name_with_comma",
+                {"-fa,b.log", "ERROR"},
+                "\"=\"\"a,b.log\"\"\",1,\n",
+                ErrText::Nothing},
+        RunCase{"file_name_with_quotes",
+                {"-fsay \"hi\".log", "ERROR"},
+                "\"=\"\"say \"\"\"\"hi\"\"\"\".log\"\"\",1,\n",
+                ErrText::Nothing},
+        RunCase{"file_name_with_lf", {"-fa\nb.log", "ERROR"}, "=\"a\",1,\n", ErrText::Nothing},
+        RunCase{"file_name_with_cr", {"-fa\rb.log", "ERROR"}, "=\"a\",1,\n", ErrText::Nothing},
+        RunCase{"strings_with_quote_and_comma",
+                {"-h", "say \"hi\"", "a,b", "plain"},
+                "=\"Fname\",\"=\"\"say \"\"\"\"hi\"\"\"\"\"\"\",\"=\"\"a,b\"\"\",=\"plain\",\n",
+                ErrText::Nothing},
+        // Only the cell is cut: the string is still counted with its LF.
+        RunCase{"string_with_lf_in_header",
+                {"-h", "A001\n"},
+                "=\"Fname\",=\"A001\",\n",
+                ErrText::Nothing},
+        RunCase{"string_with_lf_counted_whole",
+                {"-fapp.log", "A001\n"},
+                "=\"app.log\",2,\n",
+                ErrText::Nothing},
+        RunCase{"longest_run_cell_with_comma",
+                {"-h", "-c", "x,y"},
+                "=\"Fname\",\"=\"\"x,y" + kSuffix + "\"\"\",\"=\"\"x,y\"\"\",\n",
+                ErrText::Nothing},
+        RunCase{"longest_run_cell_cut_before_its_suffix",
+                {"-h", "-c", "ERR\nOR"},
+                "=\"Fname\",=\"ERR" + kSuffix + "\",=\"ERR\",\n",
+                ErrText::Nothing},
+        RunCase{"longest_run_cell_of_a_lone_lead_byte",
+                {"-h", "-c", "\x95"},
+                "=\"Fname\",=\"?" + kSuffix + "\",=\"?\",\n",
+                ErrText::Nothing},
+        RunCase{"marker_with_quote",
+                {"-h", "-lID=\"", "-p4"},
+                "=\"Fname\",=\"PnNum\",\"=\"\"ID=\"\"\"\"\"\"\",\n",
+                ErrText::Nothing},
+        RunCase{"marker_with_lf",
+                {"-h", "-lID=\n", "-p4"},
+                "=\"Fname\",=\"PnNum\",=\"ID=\",\n",
+                ErrText::Nothing},
+        RunCase{
+            "values_with_comma_and_quotes",
+            {"-fvalues.log", "-lID=", "-p4", "ID="},
+            "=\"values.log\",4,4,\"=\"\"12,3\"\"\",\"=\"\"\"\"\"\"A\"\"\"\",\"\"\",=\"AB\x95\x5c\","
+            "\"=\"\"\"\"\"\"&A1\"\"\",\n",
+            ErrText::Nothing},
+        RunCase{"value_cut_inside_a_character",
+                {"-fvalues.log", "-lID=", "-p3", "ID="},
+                "=\"values.log\",4,4,\"=\"\"12,\"\"\",\"=\"\"\"\"\"\"A\"\"\"\"\"\"\",=\"AB?\","
+                "\"=\"\"\"\"\"\"&A\"\"\",\n",
+                ErrText::Nothing},
+        RunCase{"formula_in_a_value_stays_text",
+                {"-fvalues.log", "-lID=", "-p6", "ID="},
+                "=\"values.log\",4,4,\"=\"\"12,3 y\"\"\",\"=\"\"\"\"\"\"A\"\"\"\",\"\"\","
+                "=\"AB\x95\x5c\x8e\xa6\",\"=\"\"\"\"\"\"&A1&\"\"\"\"\"\"\",\n",
+                ErrText::Nothing},
+        // 表示, ideographic space, half-width ア and bytes that start no pair stay as
+        // they are; a lead byte before a quote, a comma or the end shows as ?.
+        RunCase{"shift_jis_cells",
+                {"-h", "\x95\x5c\x8e\xa6\x81\x40\xb1\x80\xa0\xfd", "\x95\"", "\x95,", "a\xe0"},
+                "=\"Fname\",=\"\x95\x5c\x8e\xa6\x81\x40\xb1\x80\xa0\xfd\",\"=\"\"?\"\"\"\"\"\"\","
+                "\"=\"\"?,\"\"\",=\"a?\",\n",
                 ErrText::Nothing}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -260,7 +339,7 @@ TEST_P(StreamFaults, FaultsGiveTheirMessageAndStatus) {
   const FaultCase& c = GetParam();
   testing::ScopedWorkDir work;
   work.write_file("app.log", kAppLog);
-  const std::vector<std::string_view> views(c.arguments.begin(), c.arguments.end());
+  const std::vector<Argument> views(c.arguments.begin(), c.arguments.end());
   ScriptedSink out(c.out.fail_after, c.out.chunk);
   ScriptedSink err(c.err.fail_after, c.err.chunk);
   EXPECT_EQ(run(views, out, err), c.status);
@@ -315,6 +394,122 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A row that fails part-way into a real file. The sink writes the file through the
+// program's own descriptor sink and fails once the file has taken `room` bytes of the
+// row, as a disk that fills up does; with `other_writer` open, a line of another program
+// lands in the file just before the failure.
+class FillingFileSink final : public ByteSink {
+ public:
+  FillingFileSink(int descriptor, std::size_t room, int other_writer)
+      : file_(descriptor), room_(room), other_writer_(other_writer) {}
+  void take_back() override { file_.take_back(); }
+
+ private:
+  std::optional<std::size_t> write_some(std::string_view bytes) override {
+    if (room_ == 0) {
+      if (other_writer_ >= 0 && ::write(other_writer_, "other\n", 6) != 6) ADD_FAILURE();
+      return std::nullopt;
+    }
+    const std::size_t taken = std::min(bytes.size(), room_);
+    if (!file_.write(bytes.substr(0, taken))) return std::nullopt;
+    room_ -= taken;
+    return taken;
+  }
+  DescriptorSink file_;
+  std::size_t room_;
+  int other_writer_;
+};
+
+/// How the shell opened standard output: > , >> , or 1<> (at its start, not truncated).
+enum class Opened { Truncated, Appended, AtItsStart };
+
+struct FileFaultCase {
+  const char* name;
+  Opened opened;
+  std::string before;  ///< the file before the run
+  std::size_t room;    ///< bytes of the row the file takes before it fails
+  bool err_too;        ///< standard error goes to the same open file (2>&1)
+  bool other_writer;   ///< another program appends to the file meanwhile
+  std::string after;   ///< the file after the run, exactly
+};
+
+void PrintTo(const FileFaultCase& c, std::ostream* os) { *os << c.name; }
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int open_as(const std::string& path, Opened opened) {
+  const int how = opened == Opened::Truncated ? O_TRUNC : opened == Opened::Appended ? O_APPEND : 0;
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | how, 0644);
+}
+
+class OutputFile : public ::testing::TestWithParam<FileFaultCase> {};
+
+const std::string kHeaderRow = as_written("=\"Fname\",=\"ERROR\",=\"WARN\",\n");
+const std::string kRowInFile = as_written("=\"app.log\",2,3,1,\n");
+const std::string kStartOfRow = kRowInFile.substr(0, 10);
+const std::string kOlderBytes = "0123456789abcdefghijklmnopqrstuvwxyz\n";
+const std::string kFailedRun = banner_bytes() + as_written(std::string(kCannotWriteMessage));
+
+TEST_P(OutputFile, RowThatFailsIsTakenBackWhenTheFileWasWrittenAtItsEnd) {
+  const FileFaultCase& c = GetParam();
+  testing::ScopedWorkDir work;
+  work.write_file("app.log", kAppLog);
+  work.write_file("counts.csv", c.before);
+  const int descriptor = open_as("counts.csv", c.opened);
+  const int other = c.other_writer ? open_as("counts.csv", Opened::Appended) : -1;
+  ASSERT_GE(descriptor, 0);
+  FillingFileSink out(descriptor, c.room, other);
+  DescriptorSink err_into_file(descriptor);
+  StringSink err;
+  const std::vector<Argument> views(kDataRun.begin(), kDataRun.end());
+  EXPECT_EQ(run(views, out, c.err_too ? static_cast<ByteSink&>(err_into_file) : err), 1);
+  ::close(descriptor);
+  if (other >= 0) ::close(other);
+  EXPECT_EQ(file_bytes("counts.csv"), c.after);
+  if (!c.err_too) {
+    EXPECT_EQ(err.bytes(), kFailedRun);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputFile,
+    ::testing::Values(
+        FileFaultCase{"truncated_file_left_empty", Opened::Truncated, kOlderBytes, 10, false, false,
+                      ""},
+        FileFaultCase{"appended_file_keeps_its_rows", Opened::Appended, kHeaderRow, 10, false,
+                      false, kHeaderRow},
+        FileFaultCase{"all_but_the_line_end", Opened::Appended, kHeaderRow, kRowInFile.size() - 1,
+                      false, false, kHeaderRow},
+        FileFaultCase{"nothing_taken", Opened::Appended, kHeaderRow, 0, false, false, kHeaderRow},
+        FileFaultCase{"message_follows_the_cut", Opened::Truncated, "", 10, true, false,
+                      kFailedRun},
+        FileFaultCase{"message_follows_the_cut_when_appended", Opened::Appended, kHeaderRow, 10,
+                      true, false, kHeaderRow + kFailedRun},
+        FileFaultCase{"file_written_at_its_start_is_left", Opened::AtItsStart, kOlderBytes, 10,
+                      false, false, kStartOfRow + kOlderBytes.substr(10)},
+        FileFaultCase{"another_writer_meanwhile_is_left", Opened::Appended, kHeaderRow, 10, false,
+                      true, kHeaderRow + kStartOfRow + "other\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OutputFile, NextAppendedRowStartsOnALineOfItsOwn) {
+  testing::ScopedWorkDir work;
+  work.write_file("app.log", kAppLog);
+  work.write_file("counts.csv", kHeaderRow);
+  const std::vector<Argument> views(kDataRun.begin(), kDataRun.end());
+  for (const std::size_t room : {std::size_t{7}, ScriptedSink::kNever}) {
+    const int descriptor = open_as("counts.csv", Opened::Appended);
+    ASSERT_GE(descriptor, 0);
+    FillingFileSink out(descriptor, room, -1);
+    StringSink err;
+    EXPECT_EQ(run(views, out, err), room == ScriptedSink::kNever ? 0 : 1);
+    ::close(descriptor);
+  }
+  EXPECT_EQ(file_bytes("counts.csv"), kHeaderRow + kRowInFile);
+}
 
 #ifdef __linux__
 // The kernel fails every read of this file at its start.

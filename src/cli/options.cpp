@@ -12,10 +12,18 @@ bool is_c_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-ArgumentError open_input(std::string_view path, RunSettings& settings) {
+InputFile open_named(const std::string& typed, [[maybe_unused]] std::wstring_view wide_name) {
+#ifdef _WIN32
+  if (!wide_name.empty()) return InputFile::open(std::wstring(wide_name));
+#endif
+  return InputFile::open(typed);
+}
+
+ArgumentError open_input(std::string_view path, std::wstring_view wide_name,
+                         RunSettings& settings) {
   if (path.empty()) return ArgumentError::MissingFileName;
   std::string typed(path);
-  InputFile file = InputFile::open(typed);
+  InputFile file = open_named(typed, wide_name);
   if (!file.is_open()) return ArgumentError::CannotOpenFile;
   settings.input = std::move(file);  // closes the file of an earlier -f
   settings.input_path = std::move(typed);
@@ -31,10 +39,11 @@ ArgumentError add_pattern(std::string_view argument, RunSettings& settings) {
   return ArgumentError::None;
 }
 
-ArgumentError apply_argument(std::string_view argument, RunSettings& settings) {
+ArgumentError apply_argument(const Argument& given, RunSettings& settings) {
+  const std::string_view argument = given.text;
   const std::string_view prefix = argument.substr(0, 2);
   const std::string_view value = argument.size() > 2 ? argument.substr(2) : std::string_view();
-  if (prefix == "-f") return open_input(value, settings);
+  if (prefix == "-f") return open_input(value, given.file_name, settings);
   if (prefix == "-h") {
     settings.row_mode = RowMode::Header;
   } else if (prefix == "-c") {
@@ -65,8 +74,8 @@ std::int64_t leading_number(std::string_view text) {
   return negative ? -magnitude : magnitude;
 }
 
-ArgumentError parse_arguments(std::span<const std::string_view> arguments, RunSettings& settings) {
-  for (const std::string_view argument : arguments) {
+ArgumentError parse_arguments(std::span<const Argument> arguments, RunSettings& settings) {
+  for (const Argument& argument : arguments) {
     if (const ArgumentError error = apply_argument(argument, settings);
         error != ArgumentError::None)
       return error;

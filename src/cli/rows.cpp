@@ -7,20 +7,14 @@
 #include "report/cells.h"
 
 namespace quillstone {
-namespace {
-
-/// A value up to its first CR or LF. A value may take in its record's line end, and a
-/// row must stay one line, or a sheet reads the rest of it as the next row.
-std::string_view on_one_line(std::string_view value) {
-  return value.substr(0, value.find_first_of("\r\n"));
-}
-
-}  // namespace
 
 void write_header_row(TextStream& out, const CountRequest& request) {
   write_text_cell(out, "Fname");
   if (request.longest_run) {
-    write_text_cell(out, request.patterns.first() + std::string(kConsecutiveLinesSuffix));
+    // Comparison string 1 as its own header cell shows it, so that a lone lead byte at
+    // its end cannot pair with the suffix's first byte.
+    write_text_cell(out,
+                    cell_text(request.patterns.first()) + std::string(kConsecutiveLinesSuffix));
   }
   for (const std::string& pattern : request.patterns.strings) write_text_cell(out, pattern);
   if (request.values) {
@@ -37,8 +31,7 @@ void write_data_row(TextStream& out, const CountRequest& request, const CountRes
   if (request.values) {
     const int listed = results.value_count();
     write_number_cell(out, listed);
-    for (int slot = 0; slot < listed; ++slot)
-      write_text_cell(out, on_one_line(results.values.shown(slot)));
+    for (int slot = 0; slot < listed; ++slot) write_text_cell(out, results.values.shown(slot));
   }
 }
 

@@ -25,7 +25,7 @@ CountStatus count_input(RunSettings& settings, const CountRequest& request, Coun
 /// Everything between the banner and the final line end. False when the input could not
 /// be read to its end: the row then holds the file-name cell alone, so that no count
 /// of part of a file can pass for the file's.
-bool write_outcome(std::span<const std::string_view> arguments, TextStream& out, TextStream& err,
+bool write_outcome(std::span<const Argument> arguments, TextStream& out, TextStream& err,
                    bool err_is_console) {
   if (arguments.empty()) {
     write_usage(err);
@@ -73,8 +73,7 @@ bool write_outcome(std::span<const std::string_view> arguments, TextStream& out,
 
 }  // namespace
 
-int run(std::span<const std::string_view> arguments, ByteSink& out, ByteSink& err,
-        bool err_is_console) {
+int run(std::span<const Argument> arguments, ByteSink& out, ByteSink& err, bool err_is_console) {
   TextStream out_text(out);
   TextStream err_text(err);
   write_banner(err_text);
@@ -83,7 +82,11 @@ int run(std::span<const std::string_view> arguments, ByteSink& out, ByteSink& er
   // The row is known to have arrived only once its last byte has left the buffer.
   out_text.flush();
   const bool row_written = out_text.all_written();
-  if (!row_written) write_output_failure(err_text);
+  if (!row_written) {
+    // Part of a row left in a file would have the next appended row glued onto it.
+    out.take_back();
+    write_output_failure(err_text);
+  }
   return input_read && row_written ? 0 : 1;
 }
 

@@ -3,6 +3,7 @@
 #include <span>
 #include <string_view>
 
+#include "cli/command_line.h"
 #include "report/byte_sink.h"
 
 namespace quillstone {
@@ -12,9 +13,10 @@ namespace quillstone {
 /// the banner and all messages to `err`, both with the text-mode line ends.
 /// With `err_is_console`, a long count shows its progress on `err` while it lasts.
 /// Returns the exit status: 0, or 1 when the input could not be read to its end or
-/// standard output did not take the whole row. Standard error is written as well as it
-/// can be; a fault there changes neither the row nor the status.
-int run(std::span<const std::string_view> arguments, ByteSink& out, ByteSink& err,
+/// standard output did not take the whole row; `out` is then asked to take back the part
+/// it got, before the message. Standard error is written as well as it can be; a fault
+/// there changes neither the row nor the status.
+int run(std::span<const Argument> arguments, ByteSink& out, ByteSink& err,
         bool err_is_console = false);
 
 }  // namespace quillstone

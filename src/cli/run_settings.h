@@ -14,7 +14,8 @@ enum class RowMode : std::int16_t { Unset = 0, Header = 1, Data = 2 };
 
 /// The parsed command line of one run, each option as it was given.
 struct RunSettings {
-  std::string input_path;  ///< after the prefix of the last successful -f, as typed
+  std::string input_path;  ///< after the prefix of the last successful -f, as typed (on
+                           ///< Windows in the code page, ? for a character it lacks)
   InputFile input;         ///< opened by the last successful -f
   RowMode row_mode = RowMode::Unset;
   int operand_count = 0;  ///< successful -f options plus comparison strings

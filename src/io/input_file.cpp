@@ -102,8 +102,15 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
   return *this;
 }
 
-InputFile InputFile::open(const std::string& path) {
-  const int descriptor = open_for_reading(path.c_str());
+InputFile InputFile::open(const std::string& path) { return adopt(open_for_reading(path.c_str())); }
+
+#ifdef _WIN32
+InputFile InputFile::open(const std::wstring& path) {
+  return adopt(::_wopen(path.c_str(), _O_RDONLY | _O_BINARY));
+}
+#endif
+
+InputFile InputFile::adopt(int descriptor) {
   if (descriptor < 0) return InputFile();
   if (is_directory(descriptor)) {
     close_descriptor(descriptor);

@@ -29,6 +29,10 @@ class InputFile final : public ByteSource, public RandomAccessSource {
   /// InputFile when the path does not name a readable regular file or device; a
   /// directory counts as unreadable.
   static InputFile open(const std::string& path);
+#ifdef _WIN32
+  /// Opens `path` by its wide name, which the code page may not be able to hold.
+  static InputFile open(const std::wstring& path);
+#endif
 
   bool is_open() const { return descriptor_ >= 0; }
 
@@ -48,6 +52,8 @@ class InputFile final : public ByteSource, public RandomAccessSource {
 
  private:
   InputFile(int descriptor, std::int64_t size) : descriptor_(descriptor), size_at_open_(size) {}
+  /// The InputFile for a descriptor just opened, or a closed one for -1 or a directory.
+  static InputFile adopt(int descriptor);
   int descriptor_ = -1;
   std::int64_t size_at_open_ = -1;
 };

@@ -21,6 +21,7 @@
 #include "cli/shift_jis_texts.h"
 #include "support/iconv_text.h"
 #include "support/run_capture.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -188,6 +189,16 @@ const EndToEndCase kCases[] = {
          "\",\r\n",
      ""},
     {"p_without_l", {"-fapp.log", "-p4", "ERROR"}, "\r\n", kUsage},
+    // Values with a comma and quotes are quoted CSV fields; one cut inside 表 ends in ?.
+    {"value_cells",
+     {"-fcells.log", "-lID=", "-p3", "ID="},
+     "=\"cells.log\",3,3,\"=\"\"12,\"\"\",\"=\"\"\"\"\"\"A\"\"\"\"\"\"\",=\"AB?\",\r\n",
+     ""},
+    {"header_cells",
+     {"-h", "-c", "a,b", "x\"y", "A001\n"},
+     "=\"Fname\",\"=\"\"a,b" + kRenzokugyou +
+         "\"\"\",\"=\"\"a,b\"\"\",\"=\"\"x\"\"\"\"y\"\"\",=\"A001\",\r\n",
+     ""},
 };
 
 class EndToEnd : public ::testing::TestWithParam<EndToEndCase> {};
@@ -203,6 +214,62 @@ TEST_P(EndToEnd, StreamsAndStatusMatchByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// File names and strings typed outside the code page, in a folder that holds café.log
+// beside cafe.log. The arguments go over as typed (UTF-8), whatever --utf8-arguments says.
+// On Windows the -f file is opened by the name typed and shown in the code page, ? for a
+// character it lacks; other arguments keep the bytes the system's conversion gives them.
+struct NameCase {
+  const char* name;
+  std::vector<std::string> arguments;  ///< UTF-8
+  std::string linux_out;               ///< exact bytes
+  std::string windows_out;             ///< exact bytes
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
+const NameCase kNames[] = {
+    {"accented_name_opens_its_own_file",
+     {"-fcaf\xc3\xa9.log", "ERROR"},
+     "=\"caf\xc3\xa9.log\",2,\r\n",
+     "=\"caf?.log\",2,\r\n"},
+    {"plain_name_beside_it",
+     {"-fcafe.log", "ERROR"},
+     "=\"cafe.log\",1,\r\n",
+     "=\"cafe.log\",1,\r\n"},
+    {"japanese_name_in_shift_jis",
+     {"-f\xe8\xa1\xa8\xe7\xa4\xba.log", "ERROR"},
+     "=\"\xe8\xa1\xa8\xe7\xa4\xba.log\",3,\r\n",
+     "=\"" + kHyouji + ".log\",3,\r\n"},
+    {"korean_name_opens_and_shows_question_marks",
+     {"-f\xed\x95\x9c\xea\xb5\xad.log", "ERROR"},
+     "=\"\xed\x95\x9c\xea\xb5\xad.log\",1,\r\n",
+     "=\"??.log\",1,\r\n"},
+    {"string_keeps_its_bytes",
+     {"-h", "caf\xc3\xa9", "\xe8\xa1\xa8\xe7\xa4\xba"},
+     "=\"Fname\",=\"caf\xc3\xa9\",=\"\xe8\xa1\xa8\xe7\xa4\xba\",\r\n",
+     "=\"Fname\",=\"cafe\",=\"" + kHyouji + "\",\r\n"},
+};
+
+class Names : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(Names, OpenTheFileNamedAndShowItsName) {
+  const NameCase& c = GetParam();
+  quillstone::testing::ScopedWorkDir work;
+  work.write_file("caf\xc3\xa9.log", "ERROR\nERROR\n");
+  work.write_file("cafe.log", "ERROR\n");
+  work.write_file("\xe8\xa1\xa8\xe7\xa4\xba.log", "ERROR ERROR ERROR\n");
+  work.write_file("\xed\x95\x9c\xea\xb5\xad.log", "ERROR\n");
+  const bool was_utf8 = std::exchange(g_utf8_arguments, false);
+  const Launched launched = launch(c.arguments);
+  g_utf8_arguments = was_utf8;
+  EXPECT_EQ(launched.status, 0);
+  EXPECT_EQ(launched.out, g_utf8_arguments ? c.windows_out : c.linux_out);
+  EXPECT_EQ(launched.err, quillstone::testing::banner_bytes());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Names, ::testing::ValuesIn(kNames),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Real faults of the streams and of the input. Standard output is looked at only where it

@@ -10,7 +10,7 @@
 namespace quillstone::testing {
 
 CapturedRun run_captured(const std::vector<std::string>& arguments) {
-  std::vector<std::string_view> views(arguments.begin(), arguments.end());
+  std::vector<Argument> views(arguments.begin(), arguments.end());
   StringSink out;
   StringSink err;
   CapturedRun captured;

@@ -1,8 +1,8 @@
 # shellcheck shell=bash
 # Sourced by the wine checks. collect_bat_check BAT_FOLDER LINUX_QUILLSTONE [EXE]
 # runs BAT_FOLDER/collect.bat under wine's cmd from another folder, over logs with a
-# Japanese name, a name with a space and a name outside Shift_JIS (the program gets ?? for
-# it and cannot open it), with QUILLSTONE set to EXE's path relative to that other
+# Japanese name, a name with a space and a file the program cannot read (a link to
+# /proc/self/mem, whose reads fail), with QUILLSTONE set to EXE's path relative to that other
 # folder, or unset. The CSV must be byte for byte what collect.sh writes over the same logs with the
 # Linux program, less the failed file, its file names in Shift_JIS; the failed file must
 # be named with the program's message, and the status must be 1. Needs $root, the
@@ -27,7 +27,7 @@ collect_bat_check() {
       printf '",%s\n' "${line#*\",}"
     done
   } > "$t/want.csv"
-  printf 'ERROR\r\n' > "$t/logs/한국.log"
+  ln -s /proc/self/mem "$t/logs/mem.log"
   (
     cd "$t/run"
     if [ $# -ge 3 ]; then
@@ -39,17 +39,17 @@ collect_bat_check() {
     wine cmd /c "$(winepath -w "$bat_folder/collect.bat")" "$(winepath -w "$t/logs")" \
       "$(winepath -w "$t/windows.csv")"
   ) 2> "$t/err" || status=$?
-  local cannot_open
-  cannot_open=$(printf '\x83t\x83@\x83C\x83\x8b\x82\xaa\x83I\x81[\x83v\x83\x93\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1')
+  local cannot_read
+  cannot_read=$(printf '\x83t\x83@\x83C\x83\x8b\x82\xaa\x93\xc7\x82\xdd\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1')
   if [ "$status" -ne 1 ]; then
-    echo "collect.bat: status $status with a file that cannot be opened, not 1 (in $t)" >&2
+    echo "collect.bat: status $status with a file that cannot be read, not 1 (in $t)" >&2
     return 1
   fi
   if ! cmp -s "$t/want.csv" "$t/windows.csv"; then
     echo "collect.bat: its CSV is not collect.sh's in Shift_JIS (in $t)" >&2
     return 1
   fi
-  if [ "$(tr -d '\r' < "$t/err")" != "collect.bat: ??.log: $cannot_open" ]; then
+  if [ "$(tr -d '\r' < "$t/err")" != "collect.bat: mem.log: $cannot_read" ]; then
     echo "collect.bat: the failed file is not named with the message: $(cat -v "$t/err")" >&2
     return 1
   fi

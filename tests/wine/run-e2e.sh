@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the end-to-end table against quillstone.exe under wine, in a fresh prefix with a
 # Japanese UTF-8 locale, so that arguments typed as UTF-8 reach the program as Shift_JIS
-# bytes the way they do on Japanese Windows. Fails loudly when wine cannot start.
+# bytes the way they do on Japanese Windows; then rows that fail at a file-size limit,
+# through wine's cmd. Fails loudly when wine cannot start.
 # With the Linux executable as a third argument it also runs examples/collect.bat under
 # wine's cmd and checks that its CSV is byte for byte the one examples/collect.sh makes,
 # over the example logs and over Japanese, spaced and failing names.
@@ -20,6 +21,7 @@ wine_check "$exe"
 
 cd "$root/tests/e2e/fixtures"
 "$runner" --utf8-arguments wine "$exe"
+"$root/tests/e2e/file_size_limit.sh" --wine-cmd "$exe"
 
 if [ -n "$linux" ]; then
   out=$(mktemp -d)
