@@ -121,7 +121,7 @@ if not "%OUTPUTSIZE%"=="%EXPECTED%" set "WRITE_FAILED=1"
 
 :finish
 if defined WRITE_FAILED set "RESULT=1"
-if defined WRITE_FAILED >&2 echo %ME%: cannot write %OUTPUT%; it is left as it was
+if defined WRITE_FAILED >&2 echo %ME%: cannot write %OUTPUT%; %OUTPUT% is left as it was
 if defined KEPT >&2 echo %ME%: %OUTPUT% is left as it was
 if exist "%PARTIAL%" del /f /q "%PARTIAL%" >nul 2>&1
 popd
