@@ -25,18 +25,19 @@ options=$(sed -n "s/^OPTIONS='\(.*\)'$/\1/p" examples/collect.sh)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/logs"
-# 2 KiB a log: numbered lines, some with the strings and values the options count.
+# 2 KiB a log: numbered CR LF lines, some with the strings and values the options count,
+# and a last line of spaces to fill it up.
 awk -v logs="$logs" -v dir="$work/logs" 'BEGIN {
   for (n = 1; n <= logs; n++) {
     file = sprintf("%s/app-%05d.log", dir, n); size = 0
-    for (i = 1; size < 2048; i++) {
+    for (i = 1; ; i++) {
       if (i % 7 == 0) line = sprintf("2026/12/01 10:%02d:%02d ERROR ID=E%03d failed", i % 60, n % 60, i)
       else if (i % 5 == 0) line = sprintf("2026/12/01 10:%02d:%02d WARN slow %d ms", i % 60, n % 60, i * n % 997)
       else line = sprintf("2026/12/01 10:%02d:%02d INFO request %d done", i % 60, n % 60, i)
-      line = line "\r\n"
-      if (size + length(line) > 2048) line = substr(sprintf("%-2048s", ""), 1, 2048 - size - 2) "\r\n"
-      printf "%s", line > file; size += length(line)
+      if (size + length(line) + 2 > 2046) break
+      printf "%s\r\n", line > file; size += length(line) + 2
     }
+    printf "%" (2046 - size) "s\r\n", "" > file
     close(file)
   }
 }'
