@@ -242,9 +242,15 @@ size=$(( (count + 4 * cpus - 1) / (4 * cpus) ))
 banner=$(while IFS= read -r line || [ -n "$line" ]; do printf '%s\n' "$line"; done <"$work/banner"; printf /)
 banner=${banner%/}
 export program OPTIONS work folder charset me banner
-xargs -0 -n "$size" -P "$cpus" sh -c "$batch" sh <"$work/list" &
+# What the batches' shells say themselves is kept for a failure: a batch stopped when
+# the collector is interrupted would only say "Terminated".
+xargs -0 -n "$size" -P "$cpus" sh -c "$batch" sh <"$work/list" 2>"$work/batches.err" &
 xargs_pid=$!
-wait "$xargs_pid" || keep "the logs could not all be counted (xargs status $?)"
+wait "$xargs_pid" || {
+  status=$?
+  cat "$work/batches.err" >&2
+  keep "the logs could not all be counted (xargs status $status)"
+}
 xargs_pid=
 
 # The rows and the failures in name order: a missing row file means a batch ended early.
