@@ -127,8 +127,8 @@ done >"$work/list" || keep "cannot write the list of logs in $work"
 
 # One batch: counts each log it is given, one at a time, in its own folder of links.
 # A log's row goes to rows/INDEX, left empty when the log fails; its failure goes to
-# rows/INDEX.err. All in builtins but the program itself, which runs in the background so
-# that the batch can stop it when the collector is interrupted.
+# rows/INDEX.err. For an ASCII name all is done in builtins but the program itself, which
+# runs in the background so that the batch can stop it when the collector is interrupted.
 # shellcheck disable=SC2016  # expanded by the batch's shell
 batch='
 set -f
