@@ -157,6 +157,14 @@ stand_in "$work/no-header" 'echo "BAD HEADER" >&2; exit 1' -h
 keeps 1 'the header run' env QUILLSTONE="$work/no-header" "$collect" "$logs_dir" "$work/old.csv"
 keeps 2 "cannot find the program: $work/missing" env QUILLSTONE="$work/missing" "$collect" "$logs_dir" "$work/old.csv"
 keeps 2 "cannot enter the folder: $work/no-such-folder" env QUILLSTONE="$quillstone" "$collect" "$work/no-such-folder" "$work/old.csv"
+# A CSV that cannot be written whole: files beyond 8 KiB cannot be written, and the rows
+# of 60 logs of 30 values each make more than that.
+mkdir "$work/wide"
+for i in $(seq 60); do
+  for v in $(seq 100 129); do printf 'ID=%s\r\n' "$v"; done > "$work/wide/$i.log"
+done
+keeps 1 "cannot write $work/old.csv" bash -c 'ulimit -f 8; exec "$@"' limited \
+  env QUILLSTONE="$quillstone" "$collect" "$work/wide" "$work/old.csv"
 # A leftover of a killed run is harmless: the next run's temporary file has another name.
 keeps 137 '' env TMPDIR="$work/tmp" QUILLSTONE="$work/KILL" "$collect" "$logs_dir" "$work/old.csv"
 status=0
@@ -165,7 +173,7 @@ QUILLSTONE=$quillstone "$collect" "$root/examples/logs" "$work/no/such/dir.csv" 
   fail "an unwritable output gives status $status and: $(cat "$work/err")"
 QUILLSTONE=$quillstone "$collect" "$root/examples/logs" "$work/old.csv"
 cmp -s "$work/old.csv" "$work/counts.csv" || fail "a run after a killed one does not write the CSV"
-echo "collect_test: the CSV there was survives interruption, a failing header run, a missing program or folder"
+echo "collect_test: the CSV there was survives interruption, a failing header run, a missing program or folder, a full disk"
 
 # Two collectors writing the same CSV at once: the CSV is one of them whole.
 mkdir "$work/many"
