@@ -69,13 +69,11 @@ set "RESULT=0"
 set "KEPT="
 rem The header run's standard error is the banner alone; a data run that writes a
 rem different amount to it has failed.
-"%PROGRAM%" -h %OPTIONS% >"%WORK%\run.row" 2>"%WORK%\run.err"
-set "STATUS=%ERRORLEVEL%"
-for %%A in ("%WORK%\run.err") do set "BANNER=%%~zA"
 set "BANNER_SIZE=-1"
+"%PROGRAM%" -h %OPTIONS% >"%WORK%\run.row" 2>"%WORK%\run.err"
 call :check_run
 if defined FAILED goto header_failed
-set "BANNER_SIZE=%BANNER%"
+set "BANNER_SIZE=%ERRSIZE%"
 move /y "%WORK%\run.row" "%WORK%\header.row" >nul
 
 rem A name never goes through %-expansion, which would take 100%.log or %OS%.log for
