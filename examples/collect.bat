@@ -26,6 +26,10 @@ setlocal DisableDelayedExpansion
 set "OPTIONS=-c -lID= -p4 ERROR WARN"
 
 set "ME=%~nx0"
+set "FOLDER=%~1"
+if "%FOLDER%"=="" set "FOLDER=."
+set "OUTPUT=%~f2"
+if "%~2"=="" set "OUTPUT=%CD%\counts.csv"
 if not defined QUILLSTONE if exist "%~dp0quillstone.exe" set "QUILLSTONE=%~dp0quillstone.exe"
 if not defined QUILLSTONE set "QUILLSTONE=quillstone.exe"
 rem The runs happen inside the folder: a relative path must be made absolute first.
@@ -33,11 +37,6 @@ set "PROGRAM="
 if exist "%QUILLSTONE%" for %%P in ("%QUILLSTONE%") do set "PROGRAM=%%~fP"
 if not defined PROGRAM for %%P in ("%QUILLSTONE%") do set "PROGRAM=%%~$PATH:P"
 if not defined PROGRAM goto no_program
-
-set "FOLDER=%~1"
-if "%FOLDER%"=="" set "FOLDER=."
-set "OUTPUT=%~f2"
-if "%~2"=="" set "OUTPUT=%CD%\counts.csv"
 if not exist "%FOLDER%\" goto no_folder
 
 :make_work
@@ -184,9 +183,9 @@ set "KEPT=1"
 goto finish
 
 :no_program
->&2 echo %ME%: cannot find the program: %QUILLSTONE%
+>&2 echo %ME%: cannot find the program: %QUILLSTONE%; %OUTPUT% is left as it was
 exit /b 2
 
 :no_folder
->&2 echo %ME%: cannot find the folder: %FOLDER%
+>&2 echo %ME%: cannot find the folder: %FOLDER%; %OUTPUT% is left as it was
 exit /b 2

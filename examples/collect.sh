@@ -27,6 +27,15 @@
 OPTIONS='-c -lID= -p4 ERROR WARN'
 
 me=${0##*/}
+folder=${1:-.}
+output=${2:-counts.csv}
+case $output in /*) ;; *) output=$(pwd)/$output ;; esac
+# Leaves OUTPUT as it was: says why, and ends with STATUS (1 unless given).
+keep() {  # REASON [STATUS]
+  printf '%s: %s; %s is left as it was\n' "$me" "$1" "$output" >&2
+  exit "${2:-1}"
+}
+
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${QUILLSTONE:-}" ]; then
   QUILLSTONE=quillstone
@@ -41,21 +50,15 @@ case $QUILLSTONE in
   *) program=$(command -v "$QUILLSTONE" 2>/dev/null) || program= ;;
 esac
 if ! [ -f "$program" ] || ! [ -x "$program" ]; then
-  echo "$me: cannot find the program: $QUILLSTONE" >&2
-  exit 2
+  keep "cannot find the program: $QUILLSTONE" 2
 fi
-
-folder=${1:-.}
-output=${2:-counts.csv}
-case $output in /*) ;; *) output=$(pwd)/$output ;; esac
 
 # The names' character set, read before LC_ALL=C below hides it. The C locale says
 # nothing about it, and most names are UTF-8 then.
 charset=$(locale charmap 2>/dev/null) || charset=
 case $charset in '' | ANSI_X3.4-1968 | ASCII | US-ASCII | POSIX | C) charset=UTF-8 ;; esac
 if ! iconv -f "$charset" -t CP932 </dev/null >/dev/null 2>&1; then
-  echo "$me: iconv cannot convert file names from $charset to CP932" >&2
-  exit 2
+  keep "iconv cannot convert file names from $charset to CP932" 2
 fi
 LC_ALL=C
 export LC_ALL
@@ -76,12 +79,6 @@ interrupted() {
   keep "interrupted"
 }
 trap interrupted HUP INT TERM
-
-# Leaves OUTPUT as it was: says why, and ends with STATUS (1 unless given).
-keep() {  # REASON [STATUS]
-  printf '%s: %s; %s is left as it was\n' "$me" "$1" "$output" >&2
-  exit "${2:-1}"
-}
 
 work=$(mktemp -d) || keep "cannot make a temporary folder" 2
 cd "$folder" 2>/dev/null || keep "cannot enter the folder: $folder" 2
@@ -269,6 +266,8 @@ for failure in "$work"/rows/*.err; do
   cat "$failure" >&2
   result=1
 done
+# Once the CSV is moved, an interruption has nothing left to undo.
+trap '' HUP INT TERM
 mv -f "$temp" "$output" || keep "cannot write $output"
 temp=
 exit "$result"

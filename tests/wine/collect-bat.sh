@@ -64,9 +64,10 @@ collect_bat_logs() {  # FOLDER
 
 # collect_bat_keeps_check BAT_FOLDER EXE runs BAT_FOLDER/collect.bat with a stand-in for
 # EXE (tests/wine/stand_in.cpp, built here) that fails on one log, that ends the cmd
-# running collect.bat at one log, and that fails the header run: the first must make a
-# new CSV of the other rows, status 1, the log named; the others must leave the CSV
-# there was as it was, and the header run's failure must be named, status 1.
+# running collect.bat at one log, and that fails the header run, then with a missing
+# folder: the first must make a new CSV of the other rows, status 1, the log named; the
+# others must leave the CSV there was as it was, and the header run's failure must be
+# named, status 1, and the missing folder too, status 2.
 collect_bat_keeps_check() {
   local bat_folder=$1 exe=$2 t status does argument
   : "${root:?}"
@@ -104,6 +105,13 @@ collect_bat_keeps_check() {
         fi ;;
     esac
   done
+  status=0
+  QUILLSTONE=$exe wine cmd /c "$(winepath -w "$bat_folder/collect.bat")" "$(winepath -w "$t/none")" \
+    "$(winepath -w "$t/out.csv")" 2> "$t/err" || status=$?
+  if [ "$status" -ne 2 ] || [ "$(cat "$t/out.csv")" != $'old\r' ] || ! grep -q 'is left as it was' "$t/err"; then
+    echo "collect.bat: a missing folder gives status $status, $(cat -v "$t/out.csv"), $(cat -v "$t/err")" >&2
+    return 1
+  fi
   rm -rf "$t"
-  echo "collect.bat: a failing log costs its row alone; ended halfway or with a failing header run, the CSV there was stays"
+  echo "collect.bat: a failing log costs its row alone; ended halfway, with a failing header run or a missing folder, the CSV there was stays"
 }
