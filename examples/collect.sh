@@ -140,11 +140,11 @@ slurp() {
   text=
   while IFS= read -r line || [ -n "$line" ]; do text=$text$line$nl; done <"$1"
 }
-# cell: NAME in CP932, converted from the locale character set; character by character
-# where the whole name does not convert, a ? for each character CP932 lacks and for each
-# byte that is no character. iconv stops at the first of them and says where; a / (no
-# part of a name, and no part of a CP932 character) keeps an unfinished character at the
-# end from being taken for the end of the input.
+# to_cp932 NAME sets cell to NAME in CP932, converted from the locale character set;
+# character by character where the whole name does not convert, a ? for each character
+# CP932 lacks and for each byte that is no character. iconv stops at the first of them
+# and says where; a / (no part of a name, and no part of a CP932 character) keeps an
+# unfinished character at the end from being taken for the end of the input.
 to_cp932() {
   cell=
   rest=$1
@@ -208,9 +208,9 @@ for item; do
       cell=$name
       cd "$folder" || exit 1 ;;
   esac
-  # shellcheck disable=SC2086
   # New files, never emptied ones: a file system may write an emptied file out to disk
   # before it lets go of it.
+  # shellcheck disable=SC2086
   "$program" "-f$cell" $OPTIONS >"$work/rows/$index" 2>"$work/err/$index" &
   run=$!
   wait "$run"
@@ -250,7 +250,7 @@ wait "$xargs_pid" || {
 }
 xargs_pid=
 
-# The rows and the failures in name order: a missing row file means a batch ended early.
+# The rows and the failures in name order.
 result=0
 index=1000000000
 end=$((1000000000 + count))
