@@ -4,7 +4,8 @@
 #    header's cells up to PnNum plus its values, every row byte for byte a single run's;
 #  - over a folder of Japanese, spaced and cmd-special names, names CP932 lacks, a byte
 #    that is no UTF-8, a dangling link, a FIFO and a folder named *.log: rows in bytewise
-#    order with the file-name cells in CP932, the failed and the skipped named, status 1;
+#    order with the file-name cells in CP932 (from UTF-8, under C as well, and from
+#    EUC-JP), the failed and the skipped named, status 1;
 #  - with a log removed before its turn, a program that fails on one log, and runs that
 #    must leave the CSV there was before as it was: interrupted, killed, a failing header
 #    run, a missing program or folder;
@@ -96,6 +97,25 @@ for locale in C.UTF-8 C; do
 done
 rm "$logs_dir/fifo.log"
 echo "collect_test: names of every kind in bytewise order, cells in CP932, the failed and the FIFO named"
+
+# Under an EUC-JP locale the names are EUC-JP: 表示 is C9 BD BC A8 there, and 0xFF no
+# character.
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.eucjp'; then
+  localedef -i ja_JP -f EUC-JP ja_JP.EUC-JP 2>/dev/null || true
+fi
+if locale -a 2>/dev/null | grep -qix 'ja_JP\.eucjp'; then
+  mkdir "$work/euc"
+  printf 'ERROR ID=A001\r\n' > "$work/euc/$(printf '\xc9\xbd\xbc\xa8.log')"
+  printf 'WARN\r\n' > "$work/euc/$(printf 'a\xff.log')"
+  LC_ALL=ja_JP.eucjp QUILLSTONE=$quillstone "$collect" "$work/euc" "$work/euc.csv"
+  want_euc=$(printf '%s\n' "$header" "$(single "$work/euc" "$(printf 'a\xff.log')" 'a?.log')" \
+    "$(single "$work/euc" "$(printf '\xc9\xbd\xbc\xa8.log')" "$(printf '\x95\x5c\x8e\xa6.log')")")
+  [ "$(sed 's/\r$//' "$work/euc.csv")" = "$want_euc" ] ||
+    fail "under EUC-JP the cells are not in CP932: $(cat -v "$work/euc.csv")"
+  echo "collect_test: EUC-JP names written in CP932"
+else
+  echo "collect_test: no ja_JP.eucjp locale, and localedef cannot make one: EUC-JP names not tried"
+fi
 
 # A log removed after the listing, before its turn (one CPU, so B.log comes first).
 stand_in() {  # FILE BODY [ARGUMENT]: a program that does BODY when its first argument is
