@@ -13,16 +13,23 @@ rem   set "OPTIONS=-c -lID= -p4 ERROR WARN time\sout"
 rem QUILLSTONE names the program (a path, relative ones too, or a name on the PATH);
 rem unset, it is the quillstone.exe beside this file, else quillstone.exe on the PATH.
 rem
-rem Rows come in the order of the names' characters by their Unicode code points (so
-rem B.log before a.log), as collect.sh writes them. A file that fails (the program's
-rem status is not 0, its row is empty, or it wrote a message) is named on standard error
-rem with the program's message and gets no row. Exit status: 0 when every file was
-rem counted and written, 1 when a file failed or the output could not be written, 2
-rem when the program or the folder is missing.
+rem The logs are counted one at a time. Rows come in the order of the names' characters
+rem by their Unicode code points (so B.log before a.log), as collect.sh writes them.
+rem The CSV is written to a temporary file beside OUTPUT and moved over it only when
+rem every row is in, so an interrupted or failed run leaves the CSV there was before as
+rem it was. A file that fails (the program's status is not 0, its row is empty, or it
+rem wrote a message) is named on standard error with the program's message and gets no
+rem row; the others still make the new CSV. Exit status: 0 when every file was counted
+rem and the CSV written, 1 when a file failed or the CSV was not replaced (the message
+rem says which), 2 when the program or the folder is missing.
 setlocal DisableDelayedExpansion
 set "OPTIONS=-c -lID= -p4 ERROR WARN"
 
 set "ME=%~nx0"
+set "FOLDER=%~1"
+if "%FOLDER%"=="" set "FOLDER=."
+set "OUTPUT=%~f2"
+if "%~2"=="" set "OUTPUT=%CD%\counts.csv"
 if not defined QUILLSTONE if exist "%~dp0quillstone.exe" set "QUILLSTONE=%~dp0quillstone.exe"
 if not defined QUILLSTONE set "QUILLSTONE=quillstone.exe"
 rem The runs happen inside the folder: a relative path must be made absolute first.
@@ -30,11 +37,6 @@ set "PROGRAM="
 if exist "%QUILLSTONE%" for %%P in ("%QUILLSTONE%") do set "PROGRAM=%%~fP"
 if not defined PROGRAM for %%P in ("%QUILLSTONE%") do set "PROGRAM=%%~$PATH:P"
 if not defined PROGRAM goto no_program
-
-set "FOLDER=%~1"
-if "%FOLDER%"=="" set "FOLDER=."
-set "OUTPUT=%~f2"
-if "%~2"=="" set "OUTPUT=%CD%\counts.csv"
 if not exist "%FOLDER%\" goto no_folder
 
 :make_work
@@ -42,6 +44,11 @@ set "WORK=%TEMP%\quillstone-collect-%RANDOM%%RANDOM%"
 if exist "%WORK%" goto make_work
 mkdir "%WORK%"
 if not exist "%WORK%\" exit /b 2
+rem Beside the output, so that moving it over the output is a rename; unique, so that
+rem collectors writing the same output at the same time each write a whole CSV.
+:name_temporary
+set "PARTIAL=%OUTPUT%.%RANDOM%%RANDOM%.tmp"
+if exist "%PARTIAL%" goto name_temporary
 rem cmd alone cannot sort names or skip the banner's line without mangling Japanese
 rem text under every host, so a small script does both: "sort LIST" prints the line
 rem numbers of LIST (one "name" a line) in the order of the names, comparing character
@@ -58,104 +65,127 @@ rem Rows name the files as the runs were given them: run inside the folder so th
 rem names are the bare file names.
 pushd "%FOLDER%"
 set "RESULT=0"
+set "KEPT="
 rem The header run's standard error is the banner alone; a data run that writes a
 rem different amount to it has failed.
+set "BANNER_SIZE=-1"
 "%PROGRAM%" -h %OPTIONS% >"%WORK%\run.row" 2>"%WORK%\run.err"
-set "STATUS=%ERRORLEVEL%"
-set "NAME=the header run with %OPTIONS%"
-for %%A in ("%WORK%\run.row") do set "ROWSIZE=%%~zA"
-for %%A in ("%WORK%\run.err") do set "BANNER=%%~zA"
-cscript //nologo "%HELPER%" show "%WORK%\run.err" >"%WORK%\message.txt" 2>nul
-for %%A in ("%WORK%\message.txt") do set "MESSAGESIZE=%%~zA"
-set "FAILED="
-if not "%STATUS%"=="0" set "FAILED=1"
-if %ROWSIZE% LEQ 2 set "FAILED=1"
-if not "%MESSAGESIZE%"=="0" set "FAILED=1"
+call :check_run
 if defined FAILED goto header_failed
+set "BANNER_SIZE=%ERRSIZE%"
 move /y "%WORK%\run.row" "%WORK%\header.row" >nul
-call :start_output
-if defined WRITE_FAILED goto finish
 
+rem A name never goes through %-expansion, which would take 100%.log or %OS%.log for
+rem variables: each run, its name's line in the list and its report use the for
+rem variable alone.
 set "ROWS=0"
 rem *.log also matches names such as x.logs through their short 8.3 names.
 for %%F in (*.log) do (
-  set "NAME=%%F"
-  if /i "%%~xF"==".log" call :count_one
+  if /i "%%~xF"==".log" (
+    "%PROGRAM%" "-f%%F" %OPTIONS% >"%WORK%\run.row" 2>"%WORK%\run.err"
+    call :check_run
+    if defined FAILED (
+      <nul set /p "=%ME%: %%F: " 1>&2
+      call :report
+    ) else (
+      >>"%WORK%\names.txt" echo "%%F"
+      call :keep_row
+    )
+  )
 )
 
-rem Append the rows in the order of their names; without the helper (Windows Script
+rem Write the rows in the order of their names; without the helper (Windows Script
 rem Host turned off), in the order they were counted, and say so.
+call :start_output
+if defined WRITE_FAILED goto finish
+if "%ROWS%"=="0" goto replace
 set "WRITTEN=0"
-if "%ROWS%"=="0" goto finish
 for /f %%I in ('cscript //nologo "%HELPER%" sort "%WORK%\names.txt" 2^>nul') do call :append %%I
-if "%WRITTEN%"=="%ROWS%" goto finish
+if "%WRITTEN%"=="%ROWS%" goto replace
 >&2 echo %ME%: cannot sort the names with cscript; the rows are in the order they were counted.
 call :start_output
 if defined WRITE_FAILED goto finish
 set "WRITTEN=0"
 for /l %%I in (1,1,%ROWS%) do call :append %%I
 
+:replace
+if defined WRITE_FAILED goto finish
+move /y "%PARTIAL%" "%OUTPUT%" >nul 2>&1
+set "OUTPUTSIZE=-1"
+if exist "%OUTPUT%" for %%A in ("%OUTPUT%") do set "OUTPUTSIZE=%%~zA"
+if exist "%PARTIAL%" set "WRITE_FAILED=1"
+if not "%OUTPUTSIZE%"=="%EXPECTED%" set "WRITE_FAILED=1"
+
 :finish
-if defined WRITE_FAILED >&2 echo %ME%: cannot write %OUTPUT%
+if defined WRITE_FAILED set "RESULT=1"
+if defined WRITE_FAILED >&2 echo %ME%: cannot write %OUTPUT%; %OUTPUT% is left as it was
+if defined KEPT >&2 echo %ME%: %OUTPUT% is left as it was
+if exist "%PARTIAL%" del /f /q "%PARTIAL%" >nul 2>&1
 popd
 rmdir /s /q "%WORK%"
 exit /b %RESULT%
 
-:count_one
-"%PROGRAM%" "-f%NAME%" %OPTIONS% >"%WORK%\run.row" 2>"%WORK%\run.err"
+rem Sets FAILED when the run just made has failed: its status (in ERRORLEVEL) is not 0,
+rem its row is empty, or its standard error is not the banner alone.
+:check_run
 set "STATUS=%ERRORLEVEL%"
+set "FAILED="
 for %%A in ("%WORK%\run.row") do set "ROWSIZE=%%~zA"
 for %%A in ("%WORK%\run.err") do set "ERRSIZE=%%~zA"
-set "FAILED="
 if not "%STATUS%"=="0" set "FAILED=1"
 if %ROWSIZE% LEQ 2 set "FAILED=1"
-if not "%ERRSIZE%"=="%BANNER%" set "FAILED=1"
-if defined FAILED goto report
-set /a ROWS+=1
-move /y "%WORK%\run.row" "%WORK%\%ROWS%.row" >nul
->>"%WORK%\names.txt" echo "%NAME%"
+if not "%BANNER_SIZE%"=="-1" if not "%ERRSIZE%"=="%BANNER_SIZE%" set "FAILED=1"
+if not "%BANNER_SIZE%"=="-1" exit /b
+rem The header run: its standard error must be the banner alone.
+cscript //nologo "%HELPER%" show "%WORK%\run.err" >"%WORK%\message.txt" 2>nul
+for %%A in ("%WORK%\message.txt") do if not "%%~zA"=="0" set "FAILED=1"
 exit /b
 
-rem Names a failed run on standard error with the program's message.
+:keep_row
+set /a ROWS+=1
+move /y "%WORK%\run.row" "%WORK%\%ROWS%.row" >nul
+exit /b
+
+rem Ends the line its caller began with the program's message.
 :report
 set "RESULT=1"
 cscript //nologo "%HELPER%" show "%WORK%\run.err" >"%WORK%\message.txt" 2>nul
 for %%A in ("%WORK%\message.txt") do set "MESSAGESIZE=%%~zA"
-<nul set /p "=%ME%: %NAME%: " 1>&2
 if not "%MESSAGESIZE%"=="0" type "%WORK%\message.txt" 1>&2
 if "%MESSAGESIZE%"=="0" >&2 echo no row, exit status %STATUS%
 rem Without the helper, all the program wrote, banner and all.
-if "%MESSAGESIZE%"=="0" if not "%ERRSIZE%"=="%BANNER%" type "%WORK%\run.err" 1>&2
+if "%MESSAGESIZE%"=="0" if not "%ERRSIZE%"=="%BANNER_SIZE%" type "%WORK%\run.err" 1>&2
 exit /b
 
-rem Writing is checked by the output's size: cmd's || is not reliable after copy or type
+rem Writing is checked by the file's size: cmd's || is not reliable after copy or type
 rem under every host.
 :start_output
-if exist "%OUTPUT%" del /f /q "%OUTPUT%" >nul 2>&1
-copy /b "%WORK%\header.row" "%OUTPUT%" >nul 2>&1
+if exist "%PARTIAL%" del /f /q "%PARTIAL%" >nul 2>&1
+copy /b "%WORK%\header.row" "%PARTIAL%" >nul 2>&1
 for %%A in ("%WORK%\header.row") do set "EXPECTED=%%~zA"
 goto check_output
 
 :append
 set /a WRITTEN+=1
-type "%WORK%\%1.row" >>"%OUTPUT%" 2>nul
+type "%WORK%\%1.row" >>"%PARTIAL%" 2>nul
 for %%A in ("%WORK%\%1.row") do set /a EXPECTED+=%%~zA
 
 :check_output
 set "OUTPUTSIZE=-1"
-if exist "%OUTPUT%" for %%A in ("%OUTPUT%") do set "OUTPUTSIZE=%%~zA"
+if exist "%PARTIAL%" for %%A in ("%PARTIAL%") do set "OUTPUTSIZE=%%~zA"
 if not "%OUTPUTSIZE%"=="%EXPECTED%" set "WRITE_FAILED=1"
-if defined WRITE_FAILED set "RESULT=1"
 exit /b
 
 :header_failed
+<nul set /p "=%ME%: the header run with %OPTIONS%: " 1>&2
 call :report
+set "KEPT=1"
 goto finish
 
 :no_program
->&2 echo %ME%: cannot find the program: %QUILLSTONE%
+>&2 echo %ME%: cannot find the program: %QUILLSTONE%; %OUTPUT% is left as it was
 exit /b 2
 
 :no_folder
->&2 echo %ME%: cannot find the folder: %FOLDER%
+>&2 echo %ME%: cannot find the folder: %FOLDER%; %OUTPUT% is left as it was
 exit /b 2

@@ -2,11 +2,15 @@
 # Runs examples/collect.sh as a user runs it:
 #  - over the example logs: one header row, one row per log, each data row with the
 #    header's cells up to PnNum plus its values, every row byte for byte a single run's;
-#  - over a folder with a Japanese name, a name with a space, a dangling link and a
-#    folder named *.log: rows in bytewise order, the failed file named with the
-#    program's message and left out, status 1;
-#  - with a program that fails to read one file, a missing program, an unwritable
-#    output, and the program found beside the script or on the PATH.
+#  - over a folder of Japanese, spaced and cmd-special names, names CP932 lacks, a byte
+#    that is no UTF-8, a dangling link, a FIFO and a folder named *.log: rows in bytewise
+#    order with the file-name cells in CP932 (from UTF-8, under C as well, and from
+#    EUC-JP), the failed and the skipped named, status 1;
+#  - with a log removed before its turn, a program that fails on one log, and runs that
+#    must leave the CSV there was before as it was: interrupted, killed, a failing header
+#    run, a missing program or folder;
+#  - two collectors writing the same CSV at once, an unwritable output, and the program
+#    found beside the script or on the PATH.
 #   tests/examples/collect_test.sh QUILLSTONE
 set -euo pipefail
 quillstone=$(realpath "$1")
@@ -17,9 +21,14 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "collect_test: $*" >&2; exit 1; }
 options=$(sed -n "s/^OPTIONS='\(.*\)'$/\1/p" "$collect")
 [ -n "$options" ] || fail "cannot read OPTIONS from collect.sh"
-single() {  # FOLDER NAME: the row one run writes, CR removed
+# The row one run writes for FOLDER/NAME when the program is given the name CELL (by
+# default NAME itself), CR removed.
+single() {  # FOLDER NAME [CELL]
+  local cell=${3:-$2} links
+  links=$(mktemp -d "$work/single.XXXXXX")
+  ln -s "$(realpath -s "$1/$2")" "$links/$cell"
   # shellcheck disable=SC2086
-  (cd "$1" && "$quillstone" "-f$2" $options 2>/dev/null | sed 's/\r$//')
+  (cd "$links" && "$quillstone" "-f$cell" $options 2>/dev/null | sed 's/\r$//')
 }
 cannot_open=$(printf '\x83t\x83@\x83C\x83\x8b\x82\xaa\x83I\x81[\x83v\x83\x93\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1')
 
@@ -46,54 +55,154 @@ for i in "${!logs[@]}"; do
 done
 echo "collect_test: ${#logs[@]} data rows line up with the header"
 
-# Japanese and spaced names, a file that cannot be opened, a folder that is no log. The
-# program is given by a relative path, from another folder than the logs'.
+# Names of every kind. NAME<TAB>CELL: the cell in CP932 (glibc's, for 〜), ? for each
+# character CP932 lacks (é, 한, 국) and for each byte that is no UTF-8 (0xFF; 0xE3 0x81,
+# a character cut short).
 logs_dir=$work/logs
 mkdir -p "$logs_dir/dir.log" "$work/elsewhere"
-printf 'ERROR ID=A001\r\nWARN\r\n' > "$logs_dir/表示.log"
-printf 'WARN ID=B002\r\n' > "$logs_dir/a b.log"
-printf 'ERROR ERROR\r\n' > "$logs_dir/B.log"
-printf 'WARN\r\n' > "$logs_dir/C.LOG"
+names=$(printf '%s\t%s\n' \
+  表示.log "$(printf '\x95\x5c\x8e\xa6.log')" \
+  'a b.log' 'a b.log' B.log B.log C.LOG C.LOG \
+  '100%.log' '100%.log' '%OS%.log' '%OS%.log' 'x!.log' 'x!.log' 'a^b.log' 'a^b.log' \
+  'a&b.log' 'a&b.log' \
+  한국.log '??.log' \
+  〜表.log "$(printf '\x81\x60\x95\x5c.log')" \
+  "$(printf 'bad\xff.log')" 'bad?.log' \
+  "$(printf 'caf\xc3\xa9\xe3\x81.log')" 'caf???.log')
+i=0
+while IFS=$'\t' read -r name cell; do
+  i=$((i + 1))
+  printf 'ERROR ID=A%03d\r\nWARN\r\n' "$i" > "$logs_dir/$name"
+done <<< "$names"
 printf 'WARN\r\n' > "$logs_dir/not-a.logs"
 ln -s "$work/nowhere" "$logs_dir/gone.log"
+mkfifo "$logs_dir/fifo.log"
+want=$header
+while IFS=$'\t' read -r name cell; do
+  want+=$'\n'$(single "$logs_dir" "$name" "$cell")
+done < <(LC_ALL=C sort <<< "$names")
+want_err=$(printf 'collect.sh: fifo.log: not a regular file; skipped\ncollect.sh: gone.log: %s' "$cannot_open")
 cp "$quillstone" "$work/quillstone-copy"
-status=0
-(cd "$work/elsewhere" && QUILLSTONE=../quillstone-copy "$collect" ../logs out.csv) 2> "$work/err" || status=$?
-[ "$status" -eq 1 ] || fail "status $status with a file that cannot be opened, not 1"
-want=$(printf '%s\n' "$header" "$(single "$logs_dir" B.log)" "$(single "$logs_dir" C.LOG)" \
-  "$(single "$logs_dir" 'a b.log')" "$(single "$logs_dir" 表示.log)")
-[ "$(sed 's/\r$//' "$work/elsewhere/out.csv")" = "$want" ] ||
-  fail "rows are not B.log, C.LOG, a b.log, 表示.log in that order: $(cat -v "$work/elsewhere/out.csv")"
-[ "$(cat "$work/err")" = "collect.sh: gone.log: $cannot_open" ] ||
-  fail "the file that cannot be opened is not named with the message: $(cat -v "$work/err")"
-echo "collect_test: Japanese and spaced names counted in bytewise order, a failed file named"
+# The program by a relative path, from another folder than the logs'; under a UTF-8
+# locale and under C, which says nothing of the names' characters, taken as UTF-8 then.
+for locale in C.UTF-8 C; do
+  status=0
+  (cd "$work/elsewhere" && LC_ALL=$locale QUILLSTONE=../quillstone-copy timeout 60 "$collect" ../logs out.csv) \
+    2> "$work/err" || status=$?
+  [ "$status" -eq 1 ] || fail "status $status under $locale with a file that cannot be opened, not 1"
+  [ "$(sed 's/\r$//' "$work/elsewhere/out.csv")" = "$want" ] ||
+    fail "under $locale the rows are not in bytewise order, cells in CP932: $(cat -v "$work/elsewhere/out.csv")"
+  [ "$(cat "$work/err")" = "$want_err" ] ||
+    fail "under $locale the FIFO and the file that cannot be opened are not named: $(cat -v "$work/err")"
+done
+rm "$logs_dir/fifo.log"
+echo "collect_test: names of every kind in bytewise order, cells in CP932, the failed and the FIFO named"
 
-# A program that cannot read one file: status 1, the file-name cell alone, a message.
-cat > "$work/failing" <<EOF
-#!/bin/sh
-[ "\$1" = "-fa b.log" ] || exec "$quillstone" "\$@"
-"$quillstone" -h >/dev/null
+# Under an EUC-JP locale the names are EUC-JP: 表示 is C9 BD BC A8 there, and 0xFF no
+# character.
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP\.eucjp'; then
+  localedef -i ja_JP -f EUC-JP ja_JP.EUC-JP 2>/dev/null || true
+fi
+if locale -a 2>/dev/null | grep -qix 'ja_JP\.eucjp'; then
+  mkdir "$work/euc"
+  printf 'ERROR ID=A001\r\n' > "$work/euc/$(printf '\xc9\xbd\xbc\xa8.log')"
+  printf 'WARN\r\n' > "$work/euc/$(printf 'a\xff.log')"
+  LC_ALL=ja_JP.eucjp QUILLSTONE=$quillstone "$collect" "$work/euc" "$work/euc.csv"
+  want_euc=$(printf '%s\n' "$header" "$(single "$work/euc" "$(printf 'a\xff.log')" 'a?.log')" \
+    "$(single "$work/euc" "$(printf '\xc9\xbd\xbc\xa8.log')" "$(printf '\x95\x5c\x8e\xa6.log')")")
+  [ "$(sed 's/\r$//' "$work/euc.csv")" = "$want_euc" ] ||
+    fail "under EUC-JP the cells are not in CP932: $(cat -v "$work/euc.csv")"
+  echo "collect_test: EUC-JP names written in CP932"
+else
+  echo "collect_test: no ja_JP.eucjp locale, and localedef cannot make one: EUC-JP names not tried"
+fi
+
+# A log removed after the listing, before its turn (one CPU, so B.log comes first).
+stand_in() {  # FILE BODY [ARGUMENT]: a program that does BODY when its first argument is
+  # ARGUMENT (-fB.log by default) and is quillstone otherwise
+  printf '#!/bin/sh\n[ "$1" = "%s" ] || exec "%s" "$@"\n%s\n' "${3:--fB.log}" "$quillstone" "$2" > "$1"
+  chmod +x "$1"
+}
+stand_in "$work/remover" "rm '$logs_dir/C.LOG'; exec '$quillstone' \"\$@\""
+cp "$logs_dir/C.LOG" "$work/C.LOG"
+cpu=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
+status=0
+QUILLSTONE=$work/remover taskset -c "$cpu" "$collect" "$logs_dir" "$work/removed.csv" 2> "$work/err" || status=$?
+mv "$work/C.LOG" "$logs_dir/C.LOG"
+[ "$status" -eq 1 ] || fail "status $status with a log removed before its turn, not 1"
+grep -q C.LOG "$work/removed.csv" && fail "the removed log has a row"
+grep -qxF "collect.sh: C.LOG: $cannot_open" "$work/err" || fail "the removed log is not named: $(cat -v "$work/err")"
+
+# A program that cannot read one file: status 1, the file-name cell alone, a message;
+# the other rows replace the CSV there was.
+stand_in "$work/failing" "\"$quillstone\" -h >/dev/null
 printf 'READ FAILED\r\r\n\r\n' >&2
-printf '="a b.log",\r\n'
-exit 1
-EOF
-chmod +x "$work/failing"
+printf '=\"a b.log\",\r\n'
+exit 1" '-fa b.log'
+printf 'old\r\n' > "$work/failing.csv"
 status=0
 QUILLSTONE=$work/failing "$collect" "$logs_dir" "$work/failing.csv" 2> "$work/err" || status=$?
 [ "$status" -eq 1 ] || fail "status $status with a read failure, not 1"
-grep -q 'a b.log' "$work/failing.csv" && fail "the file that could not be read has a row"
-[ "$(grep -c . "$work/failing.csv")" -eq 4 ] || fail "not the header and B.log, C.LOG, 表示.log rows"
-grep -qx 'collect.sh: a b.log: READ FAILED' "$work/err" || fail "read failure not named: $(cat -v "$work/err")"
+[ "$(sed 's/\r$//' "$work/failing.csv")" = "$(LC_ALL=C grep -av '^="a b.log"' <<< "$want")" ] ||
+  fail "the new CSV is not every row but the failed one's: $(cat -v "$work/failing.csv")"
+grep -qxF 'collect.sh: a b.log: READ FAILED' "$work/err" || fail "read failure not named: $(cat -v "$work/err")"
+echo "collect_test: a log removed before its turn and a log that fails cost only their rows"
 
-# A missing program, an output that cannot be written.
-status=0
-QUILLSTONE=$work/missing "$collect" "$logs_dir" "$work/none.csv" 2> "$work/err" || status=$?
-{ [ "$status" -eq 2 ] && grep -q "cannot find the program: $work/missing" "$work/err"; } ||
-  fail "a missing program gives status $status and: $(cat "$work/err")"
+# Runs that leave the CSV there was as it was. The interrupting stand-in kills the
+# collector with SIGNAL when it reaches B.log, halfway through the folder.
+printf 'old\r\n' > "$work/old.csv"
+cp "$work/old.csv" "$work/old.want"
+keeps() {  # STATUS MESSAGE COMMAND...: runs COMMAND in the background, its pid in $work/pid
+  local want_status=$1 message=$2 status=0
+  shift 2
+  rm -f "$work/pid"
+  "$@" 2> "$work/err" &
+  echo $! > "$work/pid"
+  { wait $! || status=$?; } 2>/dev/null  # no word from bash on the killed one
+  [ "$status" -eq "$want_status" ] || fail "$* gives status $status, not $want_status: $(cat "$work/err")"
+  cmp -s "$work/old.csv" "$work/old.want" || fail "$* changed the CSV there was: $(cat -v "$work/old.csv")"
+  [ -z "$message" ] || grep -qF "$message" "$work/err" || fail "$* does not say: $message: $(cat "$work/err")"
+  if [ "$want_status" -ne 137 ]; then
+    [ "$(ls "$work"/old.csv.* 2>/dev/null)" = "" ] || fail "$* leaves its temporary file"
+  fi
+}
+for signal in TERM KILL; do
+  stand_in "$work/$signal" "while ! [ -s '$work/pid' ]; do sleep 0.1; done
+kill -$signal \"\$(cat '$work/pid')\"
+exec '$quillstone' \"\$@\""
+done
+mkdir "$work/tmp"
+keeps 1 "interrupted; $work/old.csv is left as it was" env QUILLSTONE="$work/TERM" "$collect" "$logs_dir" "$work/old.csv"
+stand_in "$work/no-header" 'echo "BAD HEADER" >&2; exit 1' -h
+keeps 1 'the header run' env QUILLSTONE="$work/no-header" "$collect" "$logs_dir" "$work/old.csv"
+keeps 2 "cannot find the program: $work/missing" env QUILLSTONE="$work/missing" "$collect" "$logs_dir" "$work/old.csv"
+keeps 2 "cannot enter the folder: $work/no-such-folder" env QUILLSTONE="$quillstone" "$collect" "$work/no-such-folder" "$work/old.csv"
+# A CSV that cannot be written whole: files beyond 8 KiB cannot be written, and the rows
+# of 60 logs of 30 values each make more than that.
+mkdir "$work/wide"
+for i in $(seq 60); do
+  for v in $(seq 100 129); do printf 'ID=%s\r\n' "$v"; done > "$work/wide/$i.log"
+done
+keeps 1 "cannot write $work/old.csv" bash -c 'ulimit -f 8; exec "$@"' limited \
+  env QUILLSTONE="$quillstone" "$collect" "$work/wide" "$work/old.csv"
+# A leftover of a killed run is harmless: the next run's temporary file has another name.
+keeps 137 '' env TMPDIR="$work/tmp" QUILLSTONE="$work/KILL" "$collect" "$logs_dir" "$work/old.csv"
 status=0
 QUILLSTONE=$quillstone "$collect" "$root/examples/logs" "$work/no/such/dir.csv" 2> "$work/err" || status=$?
 { [ "$status" -eq 1 ] && grep -q "cannot write $work/no/such/dir.csv" "$work/err"; } ||
   fail "an unwritable output gives status $status and: $(cat "$work/err")"
+QUILLSTONE=$quillstone "$collect" "$root/examples/logs" "$work/old.csv"
+cmp -s "$work/old.csv" "$work/counts.csv" || fail "a run after a killed one does not write the CSV"
+echo "collect_test: the CSV there was survives interruption, a failing header run, a missing program or folder, a full disk"
+
+# Two collectors writing the same CSV at once: the CSV is one of them whole.
+mkdir "$work/many"
+for i in $(seq 300); do printf 'ERROR ID=A%03d\r\n' "$i" > "$work/many/$i.log"; done
+QUILLSTONE=$quillstone "$collect" "$work/many" "$work/many.want"
+QUILLSTONE=$quillstone "$collect" "$work/many" "$work/many.csv" & first=$!
+QUILLSTONE=$quillstone "$collect" "$work/many" "$work/many.csv" & second=$!
+wait "$first" && wait "$second" || fail "a collector failed beside another"
+cmp -s "$work/many.csv" "$work/many.want" || fail "two collectors at once wrote $(grep -c . "$work/many.csv") lines, not 301"
 
 # The program beside the script, then on the PATH, when QUILLSTONE is unset.
 mkdir "$work/beside" "$work/path"
@@ -103,4 +212,4 @@ cp "$quillstone" "$work/path/"
 (unset QUILLSTONE; PATH=$work/path:$PATH "$collect" "$root/examples/logs" "$work/path.csv")
 { cmp -s "$work/beside.csv" "$work/counts.csv" && cmp -s "$work/path.csv" "$work/counts.csv"; } ||
   fail "the program beside the script or on the PATH gives another CSV"
-echo "collect_test: failures named with status 1, program found beside the script and on the PATH"
+echo "collect_test: two at once write a whole CSV; program found beside the script and on the PATH"

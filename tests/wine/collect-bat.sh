@@ -1,33 +1,27 @@
 # shellcheck shell=bash
-# Sourced by the wine checks. collect_bat_check BAT_FOLDER LINUX_QUILLSTONE [EXE]
-# runs BAT_FOLDER/collect.bat under wine's cmd from another folder, over logs with a
-# Japanese name, a name with a space and a file the program cannot read (a link to
-# /proc/self/mem, whose reads fail), with QUILLSTONE set to EXE's path relative to that other
-# folder, or unset. The CSV must be byte for byte what collect.sh writes over the same logs with the
-# Linux program, less the failed file, its file names in Shift_JIS; the failed file must
-# be named with the program's message, and the status must be 1. Needs $root, the
-# source tree.
+# Sourced by the wine checks. Both need $root, the source tree, and a prefix from
+# wine-env.sh.
+#
+# collect_bat_check BAT_FOLDER LINUX_QUILLSTONE [EXE] runs BAT_FOLDER/collect.bat under
+# wine's cmd from another folder, over logs with Japanese names, a name with a space,
+# names cmd reads as variables or special characters (100%, %OS%, !, ^, &), a name
+# outside Shift_JIS and a file the program cannot read (a link to /proc/self/mem, whose
+# reads fail), with QUILLSTONE set to EXE's path relative to that other folder, or unset,
+# and a CSV there already. The new CSV must be byte for byte what collect.sh writes over
+# the same logs with the Linux program, less the failed file; the name outside Shift_JIS
+# is shown as ?? by both, and has the same row, which collect.bat sorts by that ?? form
+# (its list of names is in the code page). The failed file must be named with the
+# program's message, and the status must be 1.
 collect_bat_check() {
   local bat_folder=$1 linux=$2 t status=0
   : "${root:?}"
   t=$(mktemp -d)
   mkdir "$t/logs" "$t/run"
-  printf 'ERROR ID=A001\r\nWARN\r\n' > "$t/logs/表示.log"
-  printf 'WARN ID=B002\r\n' > "$t/logs/a b.log"
-  printf 'ERROR ERROR\r\n' > "$t/logs/B.log"
-  printf 'WARN\r\n' > "$t/logs/C.LOG"
-  printf 'ERROR ID=\x83\x5c01\r\n' > "$t/logs/ソフト.log"  # a value ソ01, whose ソ ends in 0x5C
-  QUILLSTONE=$linux "$root/examples/collect.sh" "$t/logs" "$t/linux.csv"
-  # The file-name cells from UTF-8 to Shift_JIS; the rest of each row is bytes as read.
-  local line
-  {
-    head -n 1 "$t/linux.csv"
-    tail -n +2 "$t/linux.csv" | while IFS= read -r line; do
-      printf '%s' "${line%%\",*}" | iconv -f UTF-8 -t CP932
-      printf '",%s\n' "${line#*\",}"
-    done
-  } > "$t/want.csv"
+  collect_bat_logs "$t/logs"
+  printf 'ERROR\r\n' > "$t/logs/한국.log"
+  QUILLSTONE=$linux "$root/examples/collect.sh" "$t/logs" "$t/want.csv"
   ln -s /proc/self/mem "$t/logs/mem.log"
+  printf 'old\r\n' > "$t/windows.csv"
   (
     cd "$t/run"
     if [ $# -ge 3 ]; then
@@ -44,15 +38,82 @@ collect_bat_check() {
   if [ "$status" -ne 1 ]; then
     echo "collect.bat: status $status with a file that cannot be read, not 1 (in $t)" >&2
     return 1
-  fi
-  if ! cmp -s "$t/want.csv" "$t/windows.csv"; then
-    echo "collect.bat: its CSV is not collect.sh's in Shift_JIS (in $t)" >&2
+  elif ! cmp -s <(grep -av '^="??.log"' "$t/want.csv") <(grep -av '^="??.log"' "$t/windows.csv"); then
+    echo "collect.bat: its CSV is not collect.sh's (in $t)" >&2
     return 1
-  fi
-  if [ "$(tr -d '\r' < "$t/err")" != "collect.bat: mem.log: $cannot_read" ]; then
+  elif [ "$(grep -a '^="??.log"' "$t/want.csv")" != "$(grep -a '^="??.log"' "$t/windows.csv")" ]; then
+    echo "collect.bat: the name outside Shift_JIS has not collect.sh's row (in $t)" >&2
+    return 1
+  elif [ "$(tr -d '\r' < "$t/err")" != "collect.bat: mem.log: $cannot_read" ]; then
     echo "collect.bat: the failed file is not named with the message: $(cat -v "$t/err")" >&2
     return 1
   fi
+  echo "collect.bat: every name counted under wine as by collect.sh, ?? for the name outside Shift_JIS, the unreadable one named"
   rm -rf "$t"
-  echo "collect.bat: Japanese and spaced names counted under wine as by collect.sh, a failed file named"
+}
+
+# Logs whose names cmd takes apart unless they stay out of %-expansion, beside Japanese
+# ones (ソ ends in 0x5C in Shift_JIS, as does the value ソ01 in ソフト.log).
+collect_bat_logs() {  # FOLDER
+  local name i=0
+  for name in 表示.log ソフト.log 'a b.log' B.log C.LOG '100%.log' '%OS%.log' 'x!.log' \
+    'a^b.log' 'a&b.log' 'a b & c!^%TEMP%.log'; do
+    i=$((i + 1))
+    printf 'ERROR ID=A%03d\r\nWARN\r\n' "$i" > "$1/$name"
+  done
+  printf 'ERROR ID=\x83\x5c01\r\n' > "$1/ソフト.log"
+}
+
+# collect_bat_keeps_check BAT_FOLDER EXE runs BAT_FOLDER/collect.bat with a stand-in for
+# EXE (tests/wine/stand_in.cpp, built here) that fails on one log, that ends the cmd
+# running collect.bat at one log, and that fails the header run, then with a missing
+# folder: the first must make a new CSV of the other rows, status 1, the log named; the
+# others must leave the CSV there was as it was, and the header run's failure must be
+# named, status 1, and the missing folder too, status 2.
+collect_bat_keeps_check() {
+  local bat_folder=$1 exe=$2 t status does argument
+  : "${root:?}"
+  t=$(mktemp -d)
+  mkdir "$t/logs"
+  collect_bat_logs "$t/logs"
+  x86_64-w64-mingw32-g++-posix -O1 -static -o "$t/stand_in.exe" "$root/tests/wine/stand_in.cpp" ||
+    { echo "collect.bat: cannot build the stand-in program" >&2; return 1; }
+  QUILLSTONE=$exe wine cmd /c "$(winepath -w "$bat_folder/collect.bat")" "$(winepath -w "$t/logs")" \
+    "$(winepath -w "$t/all.csv")" 2>/dev/null
+  for does in fail:-fB.log kill:-fB.log fail:-h; do
+    argument=${does#*:} does=${does%%:*} status=0
+    printf 'old\r\n' > "$t/out.csv"
+    STAND_IN_PROGRAM=$(winepath -w "$exe") STAND_IN_DOES=$does STAND_IN_ARGUMENT=$argument \
+      QUILLSTONE=$(winepath -w "$t/stand_in.exe") \
+      wine cmd /c "$(winepath -w "$bat_folder/collect.bat")" "$(winepath -w "$t/logs")" \
+      "$(winepath -w "$t/out.csv")" 2> "$t/err" || status=$?
+    case $does:$argument in
+      fail:-fB.log)
+        if [ "$status" -ne 1 ] || ! grep -qxF 'collect.bat: B.log: READ FAILED' <(tr -d '\r' < "$t/err") ||
+           ! cmp -s "$t/out.csv" <(grep -av '^="B.log"' "$t/all.csv") || ls "$t"/out.csv.* >/dev/null 2>&1; then
+          echo "collect.bat: a log that fails costs more than its row: status $status, $(cat -v "$t/err")" >&2
+          return 1
+        fi ;;
+      kill:*)
+        if [ "$(cat "$t/out.csv")" != $'old\r' ]; then
+          echo "collect.bat: ended halfway, it changed the CSV there was: $(cat -v "$t/out.csv")" >&2
+          return 1
+        fi ;;
+      fail:-h)
+        if [ "$status" -ne 1 ] || [ "$(cat "$t/out.csv")" != $'old\r' ] ||
+           ! grep -q 'the header run' "$t/err" || ls "$t"/out.csv.* >/dev/null 2>&1; then
+          echo "collect.bat: a failing header run gives status $status, $(cat -v "$t/out.csv"), $(cat -v "$t/err")" >&2
+          return 1
+        fi ;;
+    esac
+  done
+  status=0
+  QUILLSTONE=$exe wine cmd /c "$(winepath -w "$bat_folder/collect.bat")" "$(winepath -w "$t/none")" \
+    "$(winepath -w "$t/out.csv")" 2> "$t/err" || status=$?
+  if [ "$status" -ne 2 ] || [ "$(cat "$t/out.csv")" != $'old\r' ] || ! grep -q 'is left as it was' "$t/err"; then
+    echo "collect.bat: a missing folder gives status $status, $(cat -v "$t/out.csv"), $(cat -v "$t/err")" >&2
+    return 1
+  fi
+  rm -rf "$t"
+  echo "collect.bat: a failing log costs its row alone; ended halfway, with a failing header run or a missing folder, the CSV there was stays"
 }

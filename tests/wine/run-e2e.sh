@@ -5,7 +5,8 @@
 # through wine's cmd. Fails loudly when wine cannot start.
 # With the Linux executable as a third argument it also runs examples/collect.bat under
 # wine's cmd and checks that its CSV is byte for byte the one examples/collect.sh makes,
-# over the example logs and over Japanese, spaced and failing names.
+# over the example logs and over Japanese, spaced, cmd-special and failing names, and
+# that a failing log or header run, or an end halfway, cost no more than they should.
 #   tests/wine/run-e2e.sh [quillstone.exe] [e2e_test] [quillstone]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -55,4 +56,5 @@ if [ -n "$linux" ]; then
   fi
   # The program by a path relative to the folder collect.bat is run from.
   collect_bat_check "$root/examples" "$linux" "$exe"
+  collect_bat_keeps_check "$root/examples" "$exe"
 fi
