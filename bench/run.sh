@@ -127,8 +127,9 @@ file_of() {
   [ "$kind" = oneline ] && size=0
   path=$data/$kind-$size.log
   if [ ! -s "$path" ]; then
-    "$build/make_log" "$size" "$kind" > "$path.part"
-    mv "$path.part" "$path"
+    # Under a name of its own, so that runs side by side never read half a file.
+    "$build/make_log" "$size" "$kind" > "$path.part$$"
+    mv "$path.part$$" "$path"
   fi
   echo "$path"
 }
@@ -216,6 +217,7 @@ verdict() {  # verdict RATIO LIMIT
 # ---- the run ---------------------------------------------------------------------------
 
 echo "machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) CPUs usable; one-core cases on CPU $cpu"
+if (($(nproc) < 8)); then echo "note: the all-cores targets are meant for 8 CPUs or more"; fi
 echo "files: $size_mib MiB (a case may cap it), medians of $runs alternating pairs, ratio = quillstone ÷ wc -l"
 echo
 fmt='%-20s %-10s %8s %8s %8s %-22s %-5s %8s %7s %s\n'
