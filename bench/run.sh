@@ -134,7 +134,7 @@ file_of() {
   echo "$path"
 }
 
-# on CPUS COMMAND...: runs COMMAND through measure, pinned when CPUS is 1.
+# on CPUS [-oFILE] COMMAND...: runs COMMAND through measure, pinned when CPUS is 1.
 on() {
   local cpus=$1; shift
   if [ "$cpus" = 1 ]; then taskset -c "$cpu" "$build/measure" "$@"; else "$build/measure" "$@"; fi
@@ -143,24 +143,38 @@ on() {
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 # The row check: quillstone from all cores and from one core against the straightforward
-# design, byte for byte. Sets `plain_seconds`.
+# design, byte for byte. The row of the case's own CPUs comes from its first timed run,
+# in the file `row_file`. Sets `plain_seconds`.
+row_file=$data/row.$$
+trap 'rm -f "$row_file" "$row_file".*' EXIT
 row_failures=0
 check_rows() {
-  local file=$1; shift
-  local all one plain start
-  all=$("$quillstone" "-f$file" "$@" 2> /dev/null | od -An -c) || true
-  one=$(taskset -c "$cpu" "$quillstone" "-f$file" "$@" 2> /dev/null | od -An -c) || true
+  local cpus=$1 file=$2; shift 2
+  local start
+  if [ "$cpus" = 1 ]; then
+    "$quillstone" "-f$file" "$@" > "$row_file.other" 2> /dev/null || true
+  else
+    taskset -c "$cpu" "$quillstone" "-f$file" "$@" > "$row_file.other" 2> /dev/null || true
+  fi
   start=$EPOCHREALTIME
-  plain=$("$build/plain_count" "-f$file" "$@" | od -An -c) || true
+  "$build/plain_count" "-f$file" "$@" > "$row_file.plain" || : > "$row_file.plain"
   plain_seconds=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.2f", b - a}')
-  if [ -n "$plain" ] && [ "$all" = "$plain" ] && [ "$one" = "$plain" ]; then return 0; fi
+  if [ -s "$row_file.plain" ] && cmp -s "$row_file" "$row_file.plain" &&
+    cmp -s "$row_file.other" "$row_file.plain"; then
+    return 0
+  fi
   row_failures=$((row_failures + 1))
-  printf 'bench: rows differ for %s:\n  all cores %s\n  one core  %s\n  plain     %s\n' \
-    "$*" "$all" "$one" "$plain" | cut -c1-400 >&2
+  {
+    echo "bench: rows differ for $*:"
+    echo "  these cpus  $(cat -v "$row_file" | cut -c1-300)"
+    echo "  the others  $(cat -v "$row_file.other" | cut -c1-300)"
+    echo "  plain       $(cat -v "$row_file.plain" | cut -c1-300)"
+  } >&2
   return 1
 }
 
-# time_pairs CPUS FILE ARGS...: alternating pairs of `wc -l FILE` and quillstone; sets
+# time_pairs CPUS FILE ARGS...: alternating pairs of `wc -l FILE` and quillstone (the
+# first run's row kept in `row_file`); sets
 # `ratio` (median of the pairs' ratios), `wc_seconds`, `q_seconds` (medians) and
 # `peak_kib` (the largest peak resident memory of quillstone's runs).
 time_pairs() {
@@ -168,7 +182,10 @@ time_pairs() {
   local k w q ratios=() ws=() qs=()
   peak_kib=0
   for ((k = 0; k < runs; k++)); do
-    if ((k % 2 == 0)); then
+    if ((k == 0)); then  # the first run keeps its row for the check
+      w=$(on "$cpus" wc -l "$file")
+      q=$(on "$cpus" "-o$row_file" "$quillstone" "-f$file" "$@") || q="$q fail"
+    elif ((k % 2 == 0)); then
       w=$(on "$cpus" wc -l "$file")
       q=$(on "$cpus" "$quillstone" "-f$file" "$@") || q="$q fail"
     else
@@ -233,14 +250,15 @@ for i in "${order[@]}"; do
   file=$(file_of "$i")
   cat "$file" > /dev/null  # warm the page cache
   case_arguments "$i"
-  rows=ok
-  check_rows "$file" "${arguments[@]}" || rows=DIFFER
   read -r kind a b <<< "${targets[i]}"
   if [ "$kind" = startup ]; then
     time_startup "$file" "${arguments[@]}"
+    on 1 "-o$row_file" "$quillstone" "-f$file" "${arguments[@]}" > /dev/null || true
   else
     time_pairs "${cpus_of[i]}" "$file" "${arguments[@]}"
   fi
+  rows=ok
+  check_rows "${cpus_of[i]}" "$file" "${arguments[@]}" || rows=DIFFER
   ratio_of[${names[i]}]=$ratio
   [ "${cpus_of[i]}" = 1 ] && ((peak_kib > peak_one_core)) && peak_one_core=$peak_kib
   shown=$(awk -v r="$ratio" 'BEGIN {printf (r < 10 ? "%.2f" : "%.0f"), r}')
