@@ -11,6 +11,8 @@
 #   --build DIR    where quillstone and the bench programs are (default build/default)
 #   --cpu N        the CPU that one-core cases run on (default 0)
 #   --clean        delete each generated file once its cases are done
+#   --peer         time bench/hs_count.cpp too (built where Hyperscan is installed) on
+#                  the one-core cases without options: the peer column
 #   --list         list the cases and exit
 #
 # Names and families may be shell patterns (dense-*, 'shared*'); without any, every case
@@ -28,6 +30,7 @@ runs=7
 build=build/default
 cpu=0
 clean=false
+peer=false
 list=false
 selectors=()
 while [ $# -gt 0 ]; do
@@ -38,6 +41,7 @@ while [ $# -gt 0 ]; do
     --build) build=$2; shift ;;
     --cpu) cpu=$2; shift ;;
     --clean) clean=true ;;
+    --peer) peer=true ;;
     --list) list=true ;;
     -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     -*) echo "bench: unknown option $1 (see bench/run.sh --help)" >&2; exit 2 ;;
@@ -50,6 +54,10 @@ quillstone=$build/quillstone
 for tool in "$quillstone" "$build/make_log" "$build/plain_count" "$build/measure" "$build/print_argc"; do
   [ -x "$tool" ] || { echo "bench: $tool is missing; build with: cmake --preset default && cmake --build --preset default" >&2; exit 2; }
 done
+if $peer && [ ! -x "$build/hs_count" ]; then
+  echo "bench: --peer needs $build/hs_count, built where libhyperscan-dev is installed" >&2
+  exit 2
+fi
 data=$build/bench-data
 mkdir -p "$data"
 
@@ -176,11 +184,12 @@ check_rows() {
 # time_pairs CPUS FILE ARGS...: alternating pairs of `wc -l FILE` and quillstone (the
 # first run's row kept in `row_file`); sets
 # `ratio` (median of the pairs' ratios), `wc_seconds`, `q_seconds` (medians) and
-# `peak_kib` (the largest peak resident memory of quillstone's runs).
+# `peak_kib` (the largest peak resident memory of quillstone's runs). With `with_peer`
+# set, each pair also times the peer and `peer_ratio` is its median ratio.
 time_pairs() {
   local cpus=$1 file=$2; shift 2
-  local k w q ratios=() ws=() qs=()
-  peak_kib=0
+  local k w q p ratios=() ws=() qs=() peer_ratios=()
+  peak_kib=0 peer_ratio=-
   for ((k = 0; k < runs; k++)); do
     if ((k == 0)); then  # the first run keeps its row for the check
       w=$(on "$cpus" wc -l "$file")
@@ -196,7 +205,12 @@ time_pairs() {
     ratios+=("$(awk -v a="${q%% *}" -v b="${w% *}" 'BEGIN {print a / b}')")
     read -r _ kib _ <<< "$q"
     ((kib > peak_kib)) && peak_kib=$kib
+    if [ -n "$with_peer" ]; then
+      p=$(on "$cpus" "$build/hs_count" "-f$file" "$@") || p="$p fail"
+      peer_ratios+=("$(awk -v a="${p%% *}" -v b="${w% *}" 'BEGIN {print a / b}')")
+    fi
   done
+  [ -n "$with_peer" ] && peer_ratio=$(printf '%s\n' "${peer_ratios[@]}" | median)
   ratio=$(printf '%s\n' "${ratios[@]}" | median)
   wc_seconds=$(printf '%s\n' "${ws[@]}" | median)
   q_seconds=$(printf '%s\n' "${qs[@]}" | median)
@@ -237,9 +251,9 @@ echo "machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) CPUs usable; on
 if (($(nproc) < 8)); then echo "note: the all-cores targets are meant for 8 CPUs or more"; fi
 echo "files: $size_mib MiB (a case may cap it), medians of $runs alternating pairs, ratio = quillstone ÷ wc -l"
 echo
-fmt='%-20s %-10s %8s %8s %8s %-22s %-5s %8s %7s %s\n'
+fmt='%-20s %-10s %8s %8s %8s %-22s %-5s %8s %7s %-4s %s\n'
 # shellcheck disable=SC2059  # the format is kept in one place
-printf "$fmt" case family "wc -l s" "quill s" ratio target verdict "peak KiB" "plain s" rows
+printf "$fmt" case family "wc -l s" "quill s" ratio target verdict "peak KiB" "plain s" rows peer
 
 declare -A ratio_of=()
 peak_one_core=0
@@ -255,6 +269,8 @@ for i in "${order[@]}"; do
     time_startup "$file" "${arguments[@]}"
     on 1 "-o$row_file" "$quillstone" "-f$file" "${arguments[@]}" > /dev/null || true
   else
+    with_peer=""
+    $peer && [ "${options[i]}" = - ] && [ "${cpus_of[i]}" = 1 ] && with_peer=1
     time_pairs "${cpus_of[i]}" "$file" "${arguments[@]}"
   fi
   rows=ok
@@ -273,10 +289,11 @@ for i in "${order[@]}"; do
     fewer) target="<= 1.1 x more strings"; result=below ;;
     *) target=-; result=- ;;
   esac
-  [ "$kind" = startup ] && peak_kib=-
+  [ "$kind" = startup ] && peak_kib=- peer_ratio=-
+  [ "$peer_ratio" != - ] && peer_ratio=$(awk -v r="$peer_ratio" 'BEGIN {printf (r < 10 ? "%.2f" : "%.0f"), r}')
   # shellcheck disable=SC2059
   printf "$fmt" "${names[i]}" "${families[i]}" "$wc_seconds" "$q_seconds" "$shown" "$target" \
-    "$result" "$peak_kib" "$plain_seconds" "$rows"
+    "$result" "$peak_kib" "$plain_seconds" "$rows" "$peer_ratio"
   if $clean; then
     # Delete the file once no later case needs it.
     later=false
