@@ -16,7 +16,7 @@
 #   --list         list the cases and exit
 #
 # Names and families may be shell patterns (dense-*, 'shared*'); without any, every case
-# runs. Each ratio is the median of alternating pairs (`wc -l`, then quillstone, then
+# runs. A bare number is taken as --size and a build directory as --build, as before. Each ratio is the median of alternating pairs (`wc -l`, then quillstone, then
 # the other way round) timed in the same run; a one-core case pins both to one CPU with
 # taskset. Before a case is timed, its row is checked against the straightforward design
 # (bench/plain_count.cpp), from one core and from all cores. Targets are reported, not
@@ -45,7 +45,8 @@ while [ $# -gt 0 ]; do
     --list) list=true ;;
     -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     -*) echo "bench: unknown option $1 (see bench/run.sh --help)" >&2; exit 2 ;;
-    *) selectors+=("$1") ;;
+    *[!0-9]*) if [ -x "$1/quillstone" ]; then build=$1; else selectors+=("$1"); fi ;;
+    *) size_mib=$1 ;;
   esac
   shift
 done
