@@ -14,6 +14,7 @@
 #   --peer         time bench/hs_count.cpp too (built where Hyperscan is installed) on
 #                  the one-core cases without options: the peer column
 #   --list         list the cases and exit
+#   --commands     print the commands that count each case (and make its file) and exit
 #
 # Names and families may be shell patterns (dense-*, 'shared*'); without any, every case
 # runs. A bare number is taken as --size and a build directory as --build, as before. Each ratio is the median of alternating pairs (`wc -l`, then quillstone, then
@@ -32,6 +33,7 @@ cpu=0
 clean=false
 peer=false
 list=false
+commands=false
 selectors=()
 while [ $# -gt 0 ]; do
   case $1 in
@@ -43,6 +45,7 @@ while [ $# -gt 0 ]; do
     --clean) clean=true ;;
     --peer) peer=true ;;
     --list) list=true ;;
+    --commands) commands=true ;;
     -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     -*) echo "bench: unknown option $1 (see bench/run.sh --help)" >&2; exit 2 ;;
     *[!0-9]*) if [ -x "$1/quillstone" ]; then build=$1; else selectors+=("$1"); fi ;;
@@ -128,13 +131,19 @@ case_arguments() {
   fi
 }
 
-# file_of INDEX: the path of the case's file, generated when it is missing.
-file_of() {
-  local spec=${files[$1]} kind size=$size_mib path
-  kind=${spec%@*}
+# file_spec INDEX: sets `kind`, `size` and `path` of the case's file.
+file_spec() {
+  local spec=${files[$1]}
+  kind=${spec%@*} size=$size_mib
   if [ "$kind" != "$spec" ] && [ "${spec#*@}" -lt "$size" ]; then size=${spec#*@}; fi
   [ "$kind" = oneline ] && size=0
   path=$data/$kind-$size.log
+}
+
+# file_of INDEX: the path of the case's file, generated when it is missing.
+file_of() {
+  local kind size path
+  file_spec "$1"
   if [ ! -s "$path" ]; then
     # Under a name of its own, so that runs side by side never read half a file.
     "$build/make_log" "$size" "$kind" > "$path.part$$"
@@ -245,6 +254,22 @@ time_startup() {
 verdict() {  # verdict RATIO LIMIT
   awk -v r="$1" -v t="$2" 'BEGIN {print (r <= t) ? "pass" : "FAIL"}'
 }
+
+if $commands; then
+  export LC_ALL=C  # bytes as escapes, whatever the terminal's character set
+  for i in "${!names[@]}"; do
+    [ -n "${wanted[$i]:-}" ] || continue
+    file_spec "$i"
+    case_arguments "$i"
+    echo "# ${names[i]}: ${targets[i]}"
+    [ -s "$path" ] || printf '%q %q %q > %q\n' "$build/make_log" "$size" "$kind" "$path"
+    [ "${cpus_of[i]}" = 1 ] && printf 'taskset -c %s ' "$cpu"
+    printf '%q' "$quillstone"
+    printf ' %q' "-f$path" "${arguments[@]}"
+    echo
+  done
+  exit 0
+fi
 
 # ---- the run ---------------------------------------------------------------------------
 
