@@ -283,7 +283,7 @@ printf "$fmt" case family "wc -l s" "quill s" ratio target verdict "peak KiB" "p
 
 declare -A ratio_of=()
 peak_one_core=0
-# Cases in the order of the file, each file generated once and its cases run together.
+# Cases in the order of cases.txt; a file is generated when a case first needs it.
 order=()
 for i in "${!names[@]}"; do [ -n "${wanted[$i]:-}" ] && order+=("$i"); done
 for i in "${order[@]}"; do
@@ -336,19 +336,19 @@ fewer_lines=()
 for i in "${order[@]}"; do
   [ "${targets[i]%% *}" = startup ] && continue
   count_i=${sets[i]#*:}; [ "$count_i" = "${sets[i]}" ] && continue
-  worst="" worst_name=""
+  fastest="" fastest_name=""
   for j in "${order[@]}"; do
     ((i == j)) && continue
     [ "${files[j]}" = "${files[i]}" ] && [ "${sets[j]%%:*}" = "${sets[i]%%:*}" ] || continue
     [ "${options[j]}" = "${options[i]}" ] && [ "${cpus_of[j]}" = "${cpus_of[i]}" ] || continue
     count_j=${sets[j]#*:}; [ "$count_j" = "${sets[j]}" ] && count_j=20
     ((count_j > count_i)) || continue
-    if [ -z "$worst" ] || awk -v a="${ratio_of[${names[j]}]}" -v b="$worst" 'BEGIN {exit !(a < b)}'; then
-      worst=${ratio_of[${names[j]}]} worst_name=${names[j]}
+    if [ -z "$fastest" ] || awk -v a="${ratio_of[${names[j]}]}" -v b="$fastest" 'BEGIN {exit !(a < b)}'; then
+      fastest=${ratio_of[${names[j]}]} fastest_name=${names[j]}
     fi
   done
-  [ -n "$worst" ] || continue
-  fewer_lines+=("$(awk -v n="${names[i]}" -v r="${ratio_of[${names[i]}]}" -v m="$worst_name" -v w="$worst" \
+  [ -n "$fastest" ] || continue
+  fewer_lines+=("$(awk -v n="${names[i]}" -v r="${ratio_of[${names[i]}]}" -v m="$fastest_name" -v w="$fastest" \
     'BEGIN {printf "%-20s %6.2f  vs %-12s %6.2f  x%.2f  %s", n, r, m, w, r / w, (r <= 1.1 * w) ? "pass" : "FAIL"}')")
 done
 if [ ${#fewer_lines[@]} -gt 0 ]; then
