@@ -1,5 +1,7 @@
-// Runs a command with its output discarded and prints its wall time in seconds and its
-// peak resident memory in KiB:  measure COMMAND...  ->  "SECONDS KIB"
+// Runs a command and prints its wall time in seconds and its peak resident memory in KiB:
+//   measure [-oFILE] COMMAND...  ->  "SECONDS KIB"
+// The command's standard output goes to FILE (to /dev/null without -o), its standard
+// error to /dev/null.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -7,16 +9,25 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
-  if (argc < 2) return 2;
+  const char* output = "/dev/null";
+  int first = 1;
+  if (argc > 1 && std::strncmp(argv[1], "-o", 2) == 0) {
+    output = argv[1] + 2;
+    first = 2;
+  }
+  if (argc <= first) return 2;
+  const int out_fd = open(output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int null_fd = open("/dev/null", O_WRONLY);
+  if (out_fd < 0 || null_fd < 0) return 2;
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
-    const int null_fd = open("/dev/null", O_WRONLY);
-    dup2(null_fd, 1);
+    dup2(out_fd, 1);
     dup2(null_fd, 2);
-    execvp(argv[1], argv + 1);
+    execvp(argv[first], argv + first);
     _exit(127);
   }
   int status = 0;

@@ -1,92 +1,365 @@
 #!/usr/bin/env bash
-# Benchmark: quillstone beside `wc -l` and beside the straightforward design (fgets and a
-# strstr loop, bench/plain_count.cpp), on one core and on all cores, over a synthetic
-# Shift_JIS CR LF log that bench/make_log.cpp generates deterministically.
+# Benchmark: quillstone beside `wc -l` on the same file, over the generated files and
+# strings of bench/cases.txt: logs with few and with many matches, and inputs built to be
+# hard for a multi-string search or for line handling.
 #
-#   bench/run.sh [SIZE_MIB] [BUILD_DIR]      (defaults: 1024 and build/default)
+#   bench/run.sh [OPTIONS] [CASE_OR_FAMILY...]
 #
-# Each figure is the best of five runs on a warm page cache. Ratios are to `wc -l` timed
-# in the same run. Quillstone's rows are checked against the straightforward design's, so
-# a run that counts wrongly fails instead of looking fast.
+#   --quick        32 MiB files and 3 pairs of runs (a first look, not the figures)
+#   --size MIB     size of the generated files (default 256; a case may cap it)
+#   --runs N       pairs of runs per case (default 7)
+#   --build DIR    where quillstone and the bench programs are (default build/default)
+#   --cpu N        the CPU that one-core cases run on (default 0)
+#   --clean        delete each generated file once its cases are done
+#   --peer         time bench/hs_count.cpp too (built where Hyperscan is installed) on
+#                  the one-core cases without options: the peer column
+#   --list         list the cases and exit
+#   --commands     print the commands that count each case (and make its file) and exit
+#
+# Names and families may be shell patterns (dense-*, 'shared*'); without any, every case
+# runs. A bare number is taken as --size and a build directory as --build, as before. Each ratio is the median of alternating pairs (`wc -l`, then quillstone, then
+# the other way round) timed in the same run; a one-core case pins both to one CPU with
+# taskset. Before a case is timed, its row is checked against the straightforward design
+# (bench/plain_count.cpp), from one core and from all cores. Targets are reported, not
+# asserted: the exit status is 1 only when a row differs or a program fails.
 set -euo pipefail
-size_mib=${1:-1024}
-build=${2:-build/default}
+
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-quillstone=$build/quillstone
-for tool in "$quillstone" "$build/make_log" "$build/plain_count" "$build/measure"; do
-  [ -x "$tool" ] || { echo "bench: $tool is missing; build with: cmake --preset default && cmake --build --preset default" >&2; exit 1; }
+size_mib=256
+runs=7
+build=build/default
+cpu=0
+clean=false
+peer=false
+list=false
+commands=false
+selectors=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --quick) size_mib=32 runs=3 ;;
+    --size) size_mib=$2; shift ;;
+    --runs) runs=$2; shift ;;
+    --build) build=$2; shift ;;
+    --cpu) cpu=$2; shift ;;
+    --clean) clean=true ;;
+    --peer) peer=true ;;
+    --list) list=true ;;
+    --commands) commands=true ;;
+    -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    -*) echo "bench: unknown option $1 (see bench/run.sh --help)" >&2; exit 2 ;;
+    *[!0-9]*) if [ -x "$1/quillstone" ]; then build=$1; else selectors+=("$1"); fi ;;
+    *) size_mib=$1 ;;
+  esac
+  shift
 done
 
-log=${BENCH_LOG:-$build/bench-${size_mib}MiB.log}
-[ -s "$log" ] || "$build/make_log" "$size_mib" > "$log"
-cat "$log" > /dev/null  # warm the page cache
+quillstone=$build/quillstone
+for tool in "$quillstone" "$build/make_log" "$build/plain_count" "$build/measure" "$build/print_argc"; do
+  [ -x "$tool" ] || { echo "bench: $tool is missing; build with: cmake --preset default && cmake --build --preset default" >&2; exit 2; }
+done
+if $peer && [ ! -x "$build/hs_count" ]; then
+  echo "bench: --peer needs $build/hs_count, built where libhyperscan-dev is installed" >&2
+  exit 2
+fi
+data=$build/bench-data
+mkdir -p "$data"
 
-sjis() { printf "$1"; }
-hyouji=$(sjis '\x95\x5c\x8e\xa6')  # 表示
-memori=$(sjis '\x83\x81\x83\x82\x83\x8a')  # メモリ
-sosu=$(sjis '\x83\x5c\x81\x5b\x83\x58')  # ソース
-shori=$(sjis '\x8f\x88\x97\x9d')  # 処理
-setsuzoku=$(sjis '\x90\xda\x91\xb1')  # 接続
-saishikou=$(sjis '\x8d\xc4\x8e\x8e\x8d\x73')  # 再試行
-settei=$(sjis '\x90\xdd\x92\xe8')  # 設定
+# ---- the cases -------------------------------------------------------------------------
 
-one=(ERROR)
-three=(ERROR WARN "$hyouji")
-twenty=(ERROR WARN INFO ID=A ID=T user=u1 user=u99 :00: .123 2026/12/0
-        "$hyouji" "$memori" "$sosu" "$shori" "$setsuzoku" "$saishikou" "$settei" dump= 777 "ERROR]")
+names=() families=() files=() sets=() options=() cpus_of=() targets=()
+while read -r name family file set opts cpus target; do
+  case $name in '' | '#'*) continue ;; esac
+  names+=("$name") families+=("$family") files+=("$file") sets+=("$set")
+  options+=("$opts") cpus_of+=("$cpus") targets+=("$target")
+done < bench/cases.txt
 
-# best_of_runs CPUS COMMAND... -> "SECONDS KIB" of the fastest of five runs
-best_of_runs() {
-  local cpus=$1; shift
-  local best="" line
-  for _ in 1 2 3 4 5; do
-    if [ "$cpus" = all ]; then line=$("$build/measure" "$@"); else line=$(taskset -c "$cpus" "$build/measure" "$@"); fi
-    if [ -z "$best" ] || awk -v a="${line% *}" -v b="${best% *}" 'BEGIN{exit !(a<b)}'; then best=$line; fi
+selected() {  # selected INDEX: whether the case was asked for
+  local i=$1 pattern
+  [ ${#selectors[@]} -eq 0 ] && return 0
+  for pattern in "${selectors[@]}"; do
+    # shellcheck disable=SC2053  # the selectors are patterns on purpose
+    [[ ${names[i]} == $pattern || ${families[i]} == $pattern ]] && return 0
   done
-  echo "$best"
+  return 1
 }
 
-# The straightforward design must print the same row, line end aside.
-# Both on one core (one range) and on all cores (ranges joined in file order).
-check_row() {
-  local row one plain
-  row=$("$quillstone" "-f$log" "$@" 2>/dev/null | tr -d '\r')
-  one=$(taskset -c 0 "$quillstone" "-f$log" "$@" 2>/dev/null | tr -d '\r')
-  plain=$("$build/plain_count" "-f$log" "$@")
-  [ "$row" = "$plain" ] && [ "$one" = "$plain" ] || { printf 'bench: rows differ for %s:\n  quillstone %s\n  one core   %s\n  plain      %s\n' "$*" "$row" "$one" "$plain" >&2; exit 1; }
+index_of() {  # index_of NAME
+  local i
+  for i in "${!names[@]}"; do [ "${names[i]}" = "$1" ] && { echo "$i"; return 0; }; done
+  echo "bench: cases.txt refers to an unknown case $1" >&2
+  exit 2
 }
-check_row "${one[@]}"
-check_row -c -lID= -p4 "${three[@]}"
-check_row "${twenty[@]}"
 
-printf 'file: %s (%s MiB, %s lines)\n\n' "$log" "$size_mib" "$(wc -l < "$log")"
-printf '%-34s %8s %8s %9s %9s %9s %8s\n' case "wc -l s" "quill s" "÷ wc -l" "plain ÷" "peak KiB" target
-# report LABEL CPUS TARGET ARGS...: TARGET is the most ÷ wc -l that issue 12 asks for.
-report() {
-  local label=$1 cpus=$2 target=$3; shift 3
-  local wc q plain=""
-  wc=$(best_of_runs "$cpus" wc -l "$log")
-  q=$(best_of_runs "$cpus" "$quillstone" "-f$log" "$@")
-  local ratio plain_ratio="-"
-  ratio=$(awk -v a="${q% *}" -v b="${wc% *}" 'BEGIN{printf "%.2f", a/b}')
-  if [ "$cpus" = 0 ]; then
-    plain=$(best_of_runs "$cpus" "$build/plain_count" "-f$log" "$@")
-    plain_ratio=$(awk -v a="${plain% *}" -v b="${q% *}" 'BEGIN{printf "%.1fx", a/b}')
+# The cases to run: those asked for and those their targets compare them with.
+declare -A wanted=()
+for i in "${!names[@]}"; do
+  selected "$i" || continue
+  wanted[$i]=1
+  read -r kind ref _ <<< "${targets[i]}"
+  [ "$kind" = rel ] && wanted[$(index_of "$ref")]=1
+done
+[ ${#wanted[@]} -gt 0 ] || { echo "bench: no case matches ${selectors[*]}" >&2; exit 2; }
+
+if $list; then
+  printf '%-20s %-10s %-14s %-14s %-13s %-4s %s\n' case family file strings options cpus target
+  for i in "${!names[@]}"; do
+    [ -n "${wanted[$i]:-}" ] || continue
+    printf '%-20s %-10s %-14s %-14s %-13s %-4s %s\n' "${names[i]}" "${families[i]}" \
+      "${files[i]}" "${sets[i]}" "${options[i]}" "${cpus_of[i]}" "${targets[i]}"
+  done
+  exit 0
+fi
+
+# ---- helpers ---------------------------------------------------------------------------
+
+# case_arguments INDEX: fills `arguments` with the strings and options of a case.
+case_arguments() {
+  local i=$1 set=${sets[$1]} count line
+  count=${set#*:}
+  [ "$count" = "$set" ] && count=20
+  arguments=()
+  while IFS= read -r line; do
+    [ ${#arguments[@]} -lt "$count" ] || break
+    arguments+=("$(printf '%b' "$line")")
+  done < <("$build/make_log" --strings "${set%%:*}")
+  [ ${#arguments[@]} -gt 0 ] || { echo "bench: no strings in set $set" >&2; exit 2; }
+  if [ "${options[i]}" != - ]; then
+    local extra
+    IFS=, read -r -a extra <<< "${options[i]}"
+    arguments=("${extra[@]}" "${arguments[@]}")
   fi
-  local verdict="-"
-  if [ "$target" != - ]; then
-    verdict=$(awk -v r="$ratio" -v t="$target" 'BEGIN{print (r <= t ? "<=" t " met" : "<=" t " MISSED")}')
-  fi
-  printf '%-34s %8s %8s %9s %9s %9s %8s\n' "$label" "${wc% *}" "${q% *}" "$ratio" "$plain_ratio" "${q#* }" "$verdict"
 }
-report "1 string (1 core)" 0 1.0 "${one[@]}"
-report "3 strings -c -lID= -p4 (1 core)" 0 1.7 -c -lID= -p4 "${three[@]}"
-report "20 strings (1 core)" 0 2.5 "${twenty[@]}"
-report "1 string (all cores)" all - "${one[@]}"
-report "3 strings -c -lID= -p4 (all cores)" all 0.3 -c -lID= -p4 "${three[@]}"
-report "20 strings (all cores)" all 0.4 "${twenty[@]}"
+
+# file_spec INDEX: sets `kind`, `size` and `path` of the case's file.
+file_spec() {
+  local spec=${files[$1]}
+  kind=${spec%@*} size=$size_mib
+  if [ "$kind" != "$spec" ] && [ "${spec#*@}" -lt "$size" ]; then size=${spec#*@}; fi
+  [ "$kind" = oneline ] && size=0
+  path=$data/$kind-$size.log
+}
+
+# file_of INDEX: the path of the case's file, generated when it is missing.
+file_of() {
+  local kind size path
+  file_spec "$1"
+  if [ ! -s "$path" ]; then
+    # Under a name of its own, so that runs side by side never read half a file.
+    "$build/make_log" "$size" "$kind" > "$path.part$$"
+    mv "$path.part$$" "$path"
+  fi
+  echo "$path"
+}
+
+# on CPUS [-oFILE] COMMAND...: runs COMMAND through measure, pinned when CPUS is 1.
+on() {
+  local cpus=$1; shift
+  if [ "$cpus" = 1 ]; then taskset -c "$cpu" "$build/measure" "$@"; else "$build/measure" "$@"; fi
+}
+
+median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+# The row check: quillstone from all cores and from one core against the straightforward
+# design, byte for byte. The row of the case's own CPUs comes from its first timed run,
+# in the file `row_file`. Sets `plain_seconds`.
+row_file=$data/row.$$
+trap 'rm -f "$row_file" "$row_file".*' EXIT
+row_failures=0
+check_rows() {
+  local cpus=$1 file=$2; shift 2
+  local start
+  if [ "$cpus" = 1 ]; then
+    "$quillstone" "-f$file" "$@" > "$row_file.other" 2> /dev/null || true
+  else
+    taskset -c "$cpu" "$quillstone" "-f$file" "$@" > "$row_file.other" 2> /dev/null || true
+  fi
+  start=$EPOCHREALTIME
+  "$build/plain_count" "-f$file" "$@" > "$row_file.plain" || : > "$row_file.plain"
+  plain_seconds=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN {printf "%.2f", b - a}')
+  if [ -s "$row_file.plain" ] && cmp -s "$row_file" "$row_file.plain" &&
+    cmp -s "$row_file.other" "$row_file.plain"; then
+    return 0
+  fi
+  row_failures=$((row_failures + 1))
+  {
+    echo "bench: rows differ for $*:"
+    echo "  these cpus  $(cat -v "$row_file" | cut -c1-300)"
+    echo "  the others  $(cat -v "$row_file.other" | cut -c1-300)"
+    echo "  plain       $(cat -v "$row_file.plain" | cut -c1-300)"
+  } >&2
+  return 1
+}
+
+# time_pairs CPUS FILE ARGS...: alternating pairs of `wc -l FILE` and quillstone (the
+# first run's row kept in `row_file`); sets
+# `ratio` (median of the pairs' ratios), `wc_seconds`, `q_seconds` (medians) and
+# `peak_kib` (the largest peak resident memory of quillstone's runs). With `with_peer`
+# set, each pair also times the peer and `peer_ratio` is its median ratio.
+time_pairs() {
+  local cpus=$1 file=$2; shift 2
+  local k w q p ratios=() ws=() qs=() peer_ratios=()
+  peak_kib=0 peer_ratio=-
+  for ((k = 0; k < runs; k++)); do
+    if ((k == 0)); then  # the first run keeps its row for the check
+      w=$(on "$cpus" wc -l "$file")
+      q=$(on "$cpus" "-o$row_file" "$quillstone" "-f$file" "$@") || q="$q fail"
+    elif ((k % 2 == 0)); then
+      w=$(on "$cpus" wc -l "$file")
+      q=$(on "$cpus" "$quillstone" "-f$file" "$@") || q="$q fail"
+    else
+      q=$(on "$cpus" "$quillstone" "-f$file" "$@") || q="$q fail"
+      w=$(on "$cpus" wc -l "$file")
+    fi
+    ws+=("${w% *}") qs+=("${q%% *}")
+    ratios+=("$(awk -v a="${q%% *}" -v b="${w% *}" 'BEGIN {print a / b}')")
+    read -r _ kib _ <<< "$q"
+    ((kib > peak_kib)) && peak_kib=$kib
+    if [ -n "$with_peer" ]; then
+      p=$(on "$cpus" "$build/hs_count" "-f$file" "$@") || p="$p fail"
+      peer_ratios+=("$(awk -v a="${p%% *}" -v b="${w% *}" 'BEGIN {print a / b}')")
+    fi
+  done
+  [ -n "$with_peer" ] && peer_ratio=$(printf '%s\n' "${peer_ratios[@]}" | median)
+  ratio=$(printf '%s\n' "${ratios[@]}" | median)
+  wc_seconds=$(printf '%s\n' "${ws[@]}" | median)
+  q_seconds=$(printf '%s\n' "${qs[@]}" | median)
+}
+
+# time_startup FILE ARGS...: alternating pairs of 300 runs of quillstone and of
+# print_argc, with the same arguments, each in a shell loop pinned to one CPU. Sets the
+# same figures as time_pairs, with print_argc in the place of `wc -l`.
+time_startup() {
+  local file=$1; shift
+  local k w q ratios=() ws=() qs=()
+  # shellcheck disable=SC2016  # expanded by the inner shell
+  local loop='p=$1; shift; for ((n = 0; n < 300; n++)); do "$p" "$@" > /dev/null 2>&1; done'
+  peak_kib=0
+  for ((k = 0; k < runs; k++)); do
+    if ((k % 2 == 0)); then
+      w=$(on 1 bash -c "$loop" loop "$build/print_argc" "-f$file" "$@")
+      q=$(on 1 bash -c "$loop" loop "$quillstone" "-f$file" "$@")
+    else
+      q=$(on 1 bash -c "$loop" loop "$quillstone" "-f$file" "$@")
+      w=$(on 1 bash -c "$loop" loop "$build/print_argc" "-f$file" "$@")
+    fi
+    ws+=("${w% *}") qs+=("${q% *}")
+    ratios+=("$(awk -v a="${q% *}" -v b="${w% *}" 'BEGIN {print a / b}')")
+  done
+  ratio=$(printf '%s\n' "${ratios[@]}" | median)
+  wc_seconds=$(printf '%s\n' "${ws[@]}" | median)
+  q_seconds=$(printf '%s\n' "${qs[@]}" | median)
+}
+
+verdict() {  # verdict RATIO LIMIT
+  awk -v r="$1" -v t="$2" 'BEGIN {print (r <= t) ? "pass" : "FAIL"}'
+}
+
+if $commands; then
+  export LC_ALL=C  # bytes as escapes, whatever the terminal's character set
+  for i in "${!names[@]}"; do
+    [ -n "${wanted[$i]:-}" ] || continue
+    file_spec "$i"
+    case_arguments "$i"
+    echo "# ${names[i]}: ${targets[i]}"
+    [ -s "$path" ] || printf '%q %q %q > %q\n' "$build/make_log" "$size" "$kind" "$path"
+    [ "${cpus_of[i]}" = 1 ] && printf 'taskset -c %s ' "$cpu"
+    printf '%q' "$quillstone"
+    printf ' %q' "-f$path" "${arguments[@]}"
+    echo
+  done
+  exit 0
+fi
+
+# ---- the run ---------------------------------------------------------------------------
+
+echo "machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) CPUs usable; one-core cases on CPU $cpu"
+if (($(nproc) < 8)); then echo "note: the all-cores targets are meant for 8 CPUs or more"; fi
+echo "files: $size_mib MiB (a case may cap it), medians of $runs alternating pairs, ratio = quillstone ÷ wc -l"
 echo
-echo "plain ÷ is how many times longer the straightforward design takes than quillstone;"
-echo "peak KiB is quillstone's peak resident memory (target: under 16 MiB on one core)."
-echo "machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) CPUs usable"
+fmt='%-20s %-10s %8s %8s %8s %-22s %-5s %8s %7s %-4s %s\n'
+# shellcheck disable=SC2059  # the format is kept in one place
+printf "$fmt" case family "wc -l s" "quill s" ratio target verdict "peak KiB" "plain s" rows peer
+
+declare -A ratio_of=()
+peak_one_core=0
+# Cases in the order of cases.txt; a file is generated when a case first needs it.
+order=()
+for i in "${!names[@]}"; do [ -n "${wanted[$i]:-}" ] && order+=("$i"); done
+for i in "${order[@]}"; do
+  file=$(file_of "$i")
+  cat "$file" > /dev/null  # warm the page cache
+  case_arguments "$i"
+  read -r kind a b <<< "${targets[i]}"
+  if [ "$kind" = startup ]; then
+    time_startup "$file" "${arguments[@]}"
+    on 1 "-o$row_file" "$quillstone" "-f$file" "${arguments[@]}" > /dev/null || true
+  else
+    with_peer=""
+    $peer && [ "${options[i]}" = - ] && [ "${cpus_of[i]}" = 1 ] && with_peer=1
+    time_pairs "${cpus_of[i]}" "$file" "${arguments[@]}"
+  fi
+  rows=ok
+  check_rows "${cpus_of[i]}" "$file" "${arguments[@]}" || rows=DIFFER
+  ratio_of[${names[i]}]=$ratio
+  [ "${cpus_of[i]}" = 1 ] && ((peak_kib > peak_one_core)) && peak_one_core=$peak_kib
+  shown=$(awk -v r="$ratio" 'BEGIN {printf (r < 10 ? "%.2f" : "%.0f"), r}')
+  case $kind in
+    le) target="<= $a"; result=$(verdict "$ratio" "$a") ;;
+    startup) target="<= $a x print_argc"; result=$(verdict "$ratio" "$a") ;;
+    rel)
+      limit=$(awk -v r="${ratio_of[$a]}" -v x="$b" 'BEGIN {print r * x}')
+      target=$(printf '<= %s x %s' "$b" "$a")
+      result=$(verdict "$ratio" "$limit")
+      ;;
+    fewer) target="<= 1.1 x more strings"; result=below ;;
+    *) target=-; result=- ;;
+  esac
+  [ "$kind" = startup ] && peak_kib=- peer_ratio=-
+  [ "$peer_ratio" != - ] && peer_ratio=$(awk -v r="$peer_ratio" 'BEGIN {printf (r < 10 ? "%.2f" : "%.0f"), r}')
+  # shellcheck disable=SC2059
+  printf "$fmt" "${names[i]}" "${families[i]}" "$wc_seconds" "$q_seconds" "$shown" "$target" \
+    "$result" "$peak_kib" "$plain_seconds" "$rows" "$peer_ratio"
+  if $clean; then
+    # Delete the file once no later case needs it.
+    later=false
+    for j in "${order[@]}"; do
+      ((j > i)) && [ "${files[j]}" = "${files[i]}" ] && later=true
+    done
+    $later || rm -f "$file"
+  fi
+done
+
+# Fewer strings never take more than 1.1 times as long as more of the same strings.
+echo
+fewer_lines=()
+for i in "${order[@]}"; do
+  [ "${targets[i]%% *}" = startup ] && continue
+  count_i=${sets[i]#*:}; [ "$count_i" = "${sets[i]}" ] && continue
+  fastest="" fastest_name=""
+  for j in "${order[@]}"; do
+    ((i == j)) && continue
+    [ "${files[j]}" = "${files[i]}" ] && [ "${sets[j]%%:*}" = "${sets[i]%%:*}" ] || continue
+    [ "${options[j]}" = "${options[i]}" ] && [ "${cpus_of[j]}" = "${cpus_of[i]}" ] || continue
+    count_j=${sets[j]#*:}; [ "$count_j" = "${sets[j]}" ] && count_j=20
+    ((count_j > count_i)) || continue
+    if [ -z "$fastest" ] || awk -v a="${ratio_of[${names[j]}]}" -v b="$fastest" 'BEGIN {exit !(a < b)}'; then
+      fastest=${ratio_of[${names[j]}]} fastest_name=${names[j]}
+    fi
+  done
+  [ -n "$fastest" ] || continue
+  fewer_lines+=("$(awk -v n="${names[i]}" -v r="${ratio_of[${names[i]}]}" -v m="$fastest_name" -v w="$fastest" \
+    'BEGIN {printf "%-20s %6.2f  vs %-12s %6.2f  x%.2f  %s", n, r, m, w, r / w, (r <= 1.1 * w) ? "pass" : "FAIL"}')")
+done
+if [ ${#fewer_lines[@]} -gt 0 ]; then
+  echo "fewer strings against the fastest case with more of the same strings (target: at most x1.10):"
+  printf '  %s\n' "${fewer_lines[@]}"
+fi
+if ((peak_one_core > 0)); then
+  echo "peak memory on one core: $peak_one_core KiB (target: under 16384 KiB): $( ((peak_one_core < 16384)) && echo pass || echo FAIL)"
+fi
+echo "plain s is the straightforward design's time for the row check (unpinned)."
+if ((row_failures > 0)); then
+  echo "bench: $row_failures case(s) with rows that differ from the straightforward design" >&2
+  exit 1
+fi
