@@ -60,14 +60,14 @@ bool BlockCounter::raw_search_allowed() const {
   return !request_.longest_run || !request_.patterns.first().empty();
 }
 
-void BlockCounter::prepare_needles(std::string_view sample) {
+void BlockCounter::prepare_needles(std::string_view sample, bool small_input) {
   std::size_t distinct = request_.values ? 1 : 0;
   const auto& strings = request_.patterns.strings;
   for (std::size_t k = 0; k < strings.size(); ++k) {
     distinct += !strings[k].empty() && first_equal(k) == k;
   }
-  one_pass_ =
-      kernel_.scan_tile != nullptr && raw_search_allowed_ && distinct >= kernel_.one_pass_from;
+  one_pass_ = kernel_.scan_tile != nullptr && raw_search_allowed_ &&
+              distinct >= kernel_.one_pass_from && !small_input;
   if (!one_pass_) {
     // Each needle searched alone. (The one pass never uses these, and preparing 20 of
     // them took 3.5 ms, as long as a range's count on all cores.)
@@ -130,7 +130,9 @@ void BlockCounter::count(ByteSource& source) {
     const std::size_t got = *read;
     const std::size_t size = carried + got;
     if (!needles_ready) {
-      prepare_needles(std::string_view(text, std::min(size, kSampleSize)));
+      // A read gives fewer bytes than asked only at the end of the input.
+      prepare_needles(std::string_view(text, std::min(size, kSampleSize)),
+                      got < block_size_ && size < kernel_.one_pass_input_from);
       needles_ready = true;
     }
     const BlockEnd end = count_block(text, size, got == 0);
