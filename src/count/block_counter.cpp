@@ -40,14 +40,16 @@ BlockCounter::BlockCounter(const CountRequest& request, CountResults& results,
       kernel_(kernel),
       block_size_(std::max<std::size_t>(block_size, 1)),
       raw_search_allowed_(raw_search_allowed()),
-      storage_(kCarryRoom + block_size_ + kPage + kReadSlack),
-      // Left uninitialised: entries are written before they are read, and a small file
-      // then touches only the few pages it needs.
+      // Left uninitialised: bytes and entries are written before they are counted (the
+      // scans may load bytes around the text, never count them), and a small file then
+      // touches only the few pages it needs.
+      storage_(
+          std::make_unique_for_overwrite<char[]>(kCarryRoom + block_size_ + kPage + kReadSlack)),
       run_positions_(std::make_unique_for_overwrite<std::uint32_t[]>(block_size_ + kCarryRoom)),
       marker_positions_(std::make_unique_for_overwrite<std::uint32_t[]>(block_size_ + kCarryRoom)) {
   // An aligned destination keeps every read cheap; an unaligned one costs the kernel
   // several times more system time per read.
-  const auto base = reinterpret_cast<std::uintptr_t>(storage_.data()) + kCarryRoom;
+  const auto base = reinterpret_cast<std::uintptr_t>(storage_.get()) + kCarryRoom;
   read_area_ = reinterpret_cast<char*>((base + kPage - 1) & ~(kPage - 1));
 }
 

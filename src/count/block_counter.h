@@ -105,7 +105,7 @@ class BlockCounter : private StringCounter {
   const std::size_t block_size_;
   const bool raw_search_allowed_;
 
-  std::vector<char> storage_;
+  std::unique_ptr<char[]> storage_;
   /// Where each read lands: page-aligned, with room before it for the carried tail.
   char* read_area_ = nullptr;
   std::unique_ptr<std::uint32_t[]> run_positions_;     ///< matches of string 1 in the lines
