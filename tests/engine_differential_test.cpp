@@ -161,11 +161,13 @@ PlainOptions random_options(std::mt19937& random, const OptionPool& pool) {
   return options;
 }
 
-/// A failed round as it shows itself: what rebuilds it, its options and its text.
+/// A failed round as it shows itself: what rebuilds it (its seed, and its round when the
+/// test has rounds), its options and its text.
 std::string describe_round(std::uint32_t seed, int round, const PlainOptions& options,
                            const std::string& input) {
-  std::string out = "seed " + std::to_string(seed) + " round " + std::to_string(round) +
-                    " strings " + shown(options.patterns);
+  std::string out = "seed " + std::to_string(seed) +
+                    (round >= 0 ? " round " + std::to_string(round) : std::string()) + " strings " +
+                    shown(options.patterns);
   if (options.longest_run) out += " -c";
   if (options.values)
     out += " marker " + shown(options.marker) + " -p" + std::to_string(options.value_length);
@@ -257,7 +259,8 @@ TEST(EngineAgainstReference, LargeInput) {
     for (const Way way : {Way{1023}, Way{65536}, Way{kDefaultBlockSize}, Way{4096, 5},
                           Way{kDefaultBlockSize, 16}}) {
       EXPECT_EQ(engine_count(input, options, way, *kernel), expected)
-          << "kernel " << kernel->name << " block " << way.block_size << " ranges " << way.ranges;
+          << "kernel " << kernel->name << " block " << way.block_size << " ranges " << way.ranges
+          << ", " << describe_round(7, -1, options, input);
     }
   }
 }
