@@ -116,6 +116,35 @@ const OptionPool kManyStrings{{"ERROR",
                               20,
                               {"ID=", "=", "==", "a", "ERROR"}};
 
+/// Strings alike but for one byte, at their start, in their middle or at their end, or
+/// breaking a period, for the inputs of random_alike_input.
+const OptionPool kAlikeStrings{
+    {"aaaaaaaaaaaaaaab", "aaaaaaaaaaaaaaac", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaab",
+     "baaaaaaaaaaaaaaaaaaa", "aaaaaaaaaaaabaaaaaaaaaaa", "aaa", "a", "ab", "abababababababababc",
+     "ababababababababababab", "babababababababababa", "aabaabaabaabaabaabaabx",
+     "\x88\x9f\x88\x9f\x88\x9f\x88\x9f\x88\x9f\x88\x9f\x88\x9f\x82\xa0", "\x88\x9f\x88"},
+    1,
+    20,
+    {"aab", "ab", "a", "b"}};
+
+/// Long runs of one byte, of a short period and of one double-byte character, broken
+/// now and then by another byte or a line end.
+std::string random_alike_input(std::mt19937& random) {
+  static const char* const kPeriods[] = {"a", "ab", "aab", "\x88\x9f"};
+  std::string input;
+  const int pieces = static_cast<int>(random() % 30);
+  for (int i = 0; i < pieces; ++i) {
+    const std::string_view period = kPeriods[random() % std::size(kPeriods)];
+    const std::size_t length = random() % 4 == 0 ? 900 + random() % 1300 : random() % 80;
+    for (std::size_t j = 0; j < length; ++j) input += period[j % period.size()];
+    const unsigned pick = random() % 8;
+    if (pick < 3) input += "bcx\x82"[random() % 4];
+    if (pick == 3) input += '\n';
+    if (pick == 4) input += "\r\n";
+  }
+  return input;
+}
+
 PlainOptions random_options(std::mt19937& random, const OptionPool& pool) {
   PlainOptions options;
   const int count = pool.fewest_strings +
@@ -132,22 +161,26 @@ PlainOptions random_options(std::mt19937& random, const OptionPool& pool) {
   return options;
 }
 
-/// A failed round as it shows itself: what rebuilds it, its options and its text.
+/// A failed round as it shows itself: what rebuilds it (its seed, and its round when the
+/// test has rounds), its options and its text.
 std::string describe_round(std::uint32_t seed, int round, const PlainOptions& options,
                            const std::string& input) {
-  std::string out = "seed " + std::to_string(seed) + " round " + std::to_string(round) +
-                    " strings " + shown(options.patterns);
+  std::string out = "seed " + std::to_string(seed) +
+                    (round >= 0 ? " round " + std::to_string(round) : std::string()) + " strings " +
+                    shown(options.patterns);
   if (options.longest_run) out += " -c";
   if (options.values)
     out += " marker " + shown(options.marker) + " -p" + std::to_string(options.value_length);
   return out + " text (" + std::to_string(input.size()) + " bytes) " + shown(input);
 }
 
-/// Rounds of random inputs with options from `pool`, each round from its own seed.
-void expect_random_rounds_match(std::uint32_t seed, int rounds, const OptionPool& pool) {
+/// Rounds of inputs from `make_input` with options from `pool`, each round from its own
+/// seed.
+void expect_random_rounds_match(std::uint32_t seed, int rounds, const OptionPool& pool,
+                                std::string (*make_input)(std::mt19937&) = random_input) {
   for (int round = 0; round < rounds; ++round) {
     std::mt19937 random(round_seed(seed, round));
-    const std::string input = random_input(random);
+    const std::string input = make_input(random);
     const PlainOptions options = random_options(random, pool);
     expect_engine_matches_reference(input, options, describe_round(seed, round, options, input));
   }
@@ -155,6 +188,10 @@ void expect_random_rounds_match(std::uint32_t seed, int rounds, const OptionPool
 
 TEST(EngineAgainstReference, RandomInputsManyStrings) {
   expect_random_rounds_match(1212, 150, kManyStrings);
+}
+
+TEST(EngineAgainstReference, RandomRunsWithStringsAlikeButForOneByte) {
+  expect_random_rounds_match(1717, 100, kAlikeStrings, random_alike_input);
 }
 
 TEST(EngineAgainstReference, RandomInputs) {
@@ -222,7 +259,8 @@ TEST(EngineAgainstReference, LargeInput) {
     for (const Way way : {Way{1023}, Way{65536}, Way{kDefaultBlockSize}, Way{4096, 5},
                           Way{kDefaultBlockSize, 16}}) {
       EXPECT_EQ(engine_count(input, options, way, *kernel), expected)
-          << "kernel " << kernel->name << " block " << way.block_size << " ranges " << way.ranges;
+          << "kernel " << kernel->name << " block " << way.block_size << " ranges " << way.ranges
+          << ", " << describe_round(7, -1, options, input);
     }
   }
 }

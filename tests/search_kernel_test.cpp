@@ -158,33 +158,19 @@ TEST(SearchKernel, ShapeScansAgreeAtEveryOffsetAfterALongLine) {
 // needle sets (1 and 2 bytes, windows shared, longer than the frame, up to 21 of them, some
 // with position lists) over random texts cut into tiles of random sizes.
 TEST(SearchKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
-  static const char* const kPool[] = {"a",
-                                      "b",
-                                      "ab",
-                                      "ba",
-                                      "aa",
-                                      "abc",
-                                      "bca",
-                                      "abcab",
-                                      "ERROR",
-                                      "ERR",
-                                      "RROR",
-                                      "ROR",
-                                      "ID=",
-                                      "ID=A",
-                                      "ID=AB",
-                                      "=",
-                                      "==",
-                                      "x=a",
-                                      "\\x",
-                                      "\\",
-                                      "aaaaaaaaaaaaaaaaaa",
-                                      "abcabcabcabcabcabcab",
-                                      "ERROR ERROR ERROR ERROR ERROR!",
-                                      "0123456789abcdef",
-                                      "0123456789abcdefg",
-                                      "b=ERROR]"};
+  static const char* const kPool[] = {
+      "a", "b", "ab", "ba", "aa", "abc", "bca", "abcab", "ERROR", "ERR", "RROR", "ROR",
+      "ID=", "ID=A", "ID=AB", "=", "==", "x=a", "\\x", "\\", "aaaaaaaaaaaaaaaaaa",
+      "abcabcabcabcabcabcab", "ERROR ERROR ERROR ERROR ERROR!", "0123456789abcdef",
+      "0123456789abcdefg", "b=ERROR]",
+      // Alike but for one byte, at the start, in the
+      // middle or at the end, and breaking a period.
+      "aaaaaaaaaaaaaaab", "aaaaaaaaaaaaaaac", "aaaaaaaaaaaaaaaaaaaaaaab",
+      "baaaaaaaaaaaaaaaaaaaaaaa", "aaaaaaaaaaaabaaaaaaaaaaaa", "abababababababababc",
+      "abababababababababab", "abcabcabcabcabcabcabx"};
   static const char kAlphabet[] = "aabbc=ERO ID\\x!";
+  // Texts that every window of the alike strings fits nearly everywhere.
+  static const char* const kPeriods[] = {"a", "ab", "abc", "aab"};
   constexpr std::uint32_t kSeed = 12;
   for (const SearchKernel* kernel : runnable_kernels()) {
     if (kernel->scan_tile == nullptr) continue;
@@ -203,7 +189,12 @@ TEST(SearchKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
         wanted.push_back({strings[k], static_cast<std::uint32_t>(k), list});
       }
       std::string text(random() % 20000, 'a');
-      for (char& c : text) c = kAlphabet[random() % (sizeof kAlphabet - 1)];
+      if (random() % 3 == 0) {
+        const std::string_view period = kPeriods[random() % std::size(kPeriods)];
+        for (std::size_t i = 0; i < text.size(); ++i) text[i] = period[i % period.size()];
+      } else {
+        for (char& c : text) c = kAlphabet[random() % (sizeof kAlphabet - 1)];
+      }
       for (int i = 0; i < 30 && !text.empty(); ++i) {
         const std::string& piece = strings[random() % strings.size()];
         text.replace(random() % text.size(), 0, piece);

@@ -40,14 +40,16 @@ BlockCounter::BlockCounter(const CountRequest& request, CountResults& results,
       kernel_(kernel),
       block_size_(std::max<std::size_t>(block_size, 1)),
       raw_search_allowed_(raw_search_allowed()),
-      storage_(kCarryRoom + block_size_ + kPage + kReadSlack),
-      // Left uninitialised: entries are written before they are read, and a small file
-      // then touches only the few pages it needs.
+      // Left uninitialised: bytes and entries are written before they are counted (the
+      // scans may load bytes around the text, never count them), and a small file then
+      // touches only the few pages it needs.
+      storage_(
+          std::make_unique_for_overwrite<char[]>(kCarryRoom + block_size_ + kPage + kReadSlack)),
       run_positions_(std::make_unique_for_overwrite<std::uint32_t[]>(block_size_ + kCarryRoom)),
       marker_positions_(std::make_unique_for_overwrite<std::uint32_t[]>(block_size_ + kCarryRoom)) {
   // An aligned destination keeps every read cheap; an unaligned one costs the kernel
   // several times more system time per read.
-  const auto base = reinterpret_cast<std::uintptr_t>(storage_.data()) + kCarryRoom;
+  const auto base = reinterpret_cast<std::uintptr_t>(storage_.get()) + kCarryRoom;
   read_area_ = reinterpret_cast<char*>((base + kPage - 1) & ~(kPage - 1));
 }
 
@@ -60,14 +62,14 @@ bool BlockCounter::raw_search_allowed() const {
   return !request_.longest_run || !request_.patterns.first().empty();
 }
 
-void BlockCounter::prepare_needles(std::string_view sample) {
+void BlockCounter::prepare_needles(std::string_view sample, bool small_input) {
   std::size_t distinct = request_.values ? 1 : 0;
   const auto& strings = request_.patterns.strings;
   for (std::size_t k = 0; k < strings.size(); ++k) {
     distinct += !strings[k].empty() && first_equal(k) == k;
   }
-  one_pass_ =
-      kernel_.scan_tile != nullptr && raw_search_allowed_ && distinct >= kernel_.one_pass_from;
+  one_pass_ = kernel_.scan_tile != nullptr && raw_search_allowed_ &&
+              distinct >= kernel_.one_pass_from && !small_input;
   if (!one_pass_) {
     // Each needle searched alone. (The one pass never uses these, and preparing 20 of
     // them took 3.5 ms, as long as a range's count on all cores.)
@@ -130,7 +132,9 @@ void BlockCounter::count(ByteSource& source) {
     const std::size_t got = *read;
     const std::size_t size = carried + got;
     if (!needles_ready) {
-      prepare_needles(std::string_view(text, std::min(size, kSampleSize)));
+      // A read gives fewer bytes than asked only at the end of the input.
+      prepare_needles(std::string_view(text, std::min(size, kSampleSize)),
+                      got < block_size_ && size < kernel_.one_pass_input_from);
       needles_ready = true;
     }
     const BlockEnd end = count_block(text, size, got == 0);

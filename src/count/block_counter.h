@@ -52,7 +52,9 @@ class BlockCounter : private StringCounter {
  private:
   /// Whether the request lets blocks skip the translation.
   bool raw_search_allowed() const;
-  void prepare_needles(std::string_view sample);
+  /// Prepares the searches on `sample`, the input's first bytes; `small_input` when they
+  /// are all of a short input.
+  void prepare_needles(std::string_view sample, bool small_input);
   /// The first comparison string equal to string `k`: `k` itself when none before it is.
   std::size_t first_equal(std::size_t k) const;
   /// Prepares the one-pass search of every comparison string, and of the marker when
@@ -103,7 +105,7 @@ class BlockCounter : private StringCounter {
   const std::size_t block_size_;
   const bool raw_search_allowed_;
 
-  std::vector<char> storage_;
+  std::unique_ptr<char[]> storage_;
   /// Where each read lands: page-aligned, with room before it for the carried tail.
   char* read_area_ = nullptr;
   std::unique_ptr<std::uint32_t[]> run_positions_;     ///< matches of string 1 in the lines

@@ -2,32 +2,51 @@
 
 #include "search/x86.h"
 
+#ifdef QUILLSTONE_X86_64
+#include <cpuid.h>
+#endif
+
 namespace quillstone {
 namespace {
 
 /// Measured on the benchmark log with AVX2: 4 needles took 0.35 s alone and 0.36 s in one
-/// pass, 8 needles 0.51 s alone and 0.40 s in one pass.
+/// pass, 8 needles 0.51 s alone and 0.40 s in one pass. On a dense log (20 strings, about
+/// 54 matches per KiB) the one pass took 1.20 times as long as the needles alone at 3
+/// needles, 1.12 at 4, 0.88 at 5 and 0.70 at 6.
 constexpr std::size_t kOnePassFrom = 5;
+/// Over a file of 16 KB with 20 strings, the one pass (with its plan) and the needles alone
+/// took the same time, over 4 KB the needles alone 0.94 of it; over a one-line file the
+/// plan took a fifth of the run.
+constexpr std::size_t kOnePassInputFrom = 16 * 1024;
 
-constexpr SearchKernel kScalar{"scalar", find_matches_scalar, scan_shape_scalar, scan_tile_scalar,
-                               kOnePassFrom};
-constexpr SearchKernel kScalarOnePass{"scalar-one-pass", find_matches_scalar, scan_shape_scalar,
-                                      scan_tile_scalar, 1};
+constexpr SearchKernel kScalar{"scalar",         find_matches_scalar, scan_shape_scalar,
+                               scan_tile_scalar, kOnePassFrom,        kOnePassInputFrom};
+constexpr SearchKernel kScalarOnePass{
+    "scalar-one-pass", find_matches_scalar, scan_shape_scalar, scan_tile_scalar, 1, 0};
 #ifdef QUILLSTONE_X86_64
-constexpr SearchKernel kSse2{"sse2", find_matches_sse2, scan_shape_sse2, nullptr, 0};
-constexpr SearchKernel kAvx2{"avx2", find_matches_avx2, scan_shape_avx2, scan_tile_avx2,
-                             kOnePassFrom};
-constexpr SearchKernel kAvx2OnePass{"avx2-one-pass", find_matches_avx2, scan_shape_avx2,
-                                    scan_tile_avx2, 1};
+constexpr SearchKernel kSse2{"sse2", find_matches_sse2, scan_shape_sse2, nullptr, 0, 0};
+constexpr SearchKernel kAvx2{"avx2",         find_matches_avx2, scan_shape_avx2,
+                             scan_tile_avx2, kOnePassFrom,      kOnePassInputFrom};
+constexpr SearchKernel kAvx2OnePass{
+    "avx2-one-pass", find_matches_avx2, scan_shape_avx2, scan_tile_avx2, 1, 0};
 #endif
 
 }  // namespace
 
 #ifdef QUILLSTONE_X86_64
+// Three CPUID leaves and XGETBV, asked directly: __builtin_cpu_init asks for every feature
+// the compiler knows, and under a hypervisor each CPUID traps; it took 7 % of a run over
+// a one-line file.
 bool cpu_has_avx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("popcnt");
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
+  if ((ecx & bit_POPCNT) == 0 || (ecx & bit_OSXSAVE) == 0 || (ecx & bit_AVX) == 0) return false;
+  // The system must save the vector registers' upper halves (XCR0 bits 1 and 2).
+  unsigned xcr0 = 0, xcr0_high = 0;
+  __asm__("xgetbv" : "=a"(xcr0), "=d"(xcr0_high) : "c"(0));
+  if ((xcr0 & 6) != 6) return false;
+  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
+  return (ebx & bit_AVX2) != 0 && (ebx & bit_BMI) != 0;
 }
 #endif
 

@@ -41,6 +41,9 @@ struct SearchKernel {
   /// Fewest needles (distinct comparison strings and the marker) searched with scan_tile:
   /// below it, searching each needle alone with find_matches is faster.
   std::size_t one_pass_from;
+  /// Fewest input bytes searched with scan_tile: over a shorter input the one pass's plan
+  /// costs more than it saves.
+  std::size_t one_pass_input_from;
 };
 
 /// The fastest kernel this CPU runs.

@@ -81,26 +81,36 @@ ByteShares byte_shares(std::string_view sample) {
   return byte_share;
 }
 
-/// The offsets [first, last] of the windows a needle may use.
+/// The windows a needle may use, by their offsets in it: [first, last] those the frame
+/// serves best, and [0, any_last] all of them.
 struct Choice {
   std::size_t first;
   std::size_t last;
+  std::size_t any_last;
 };
 
-/// The windows each needle may use: its whole self when shorter than a window; else
-/// those that keep a needle of up to kFrameBytes inside the frame around the window, or a
-/// longer needle's frame inside the needle.
+/// A window outside the frame's best offsets is taken only when it stands this many times
+/// less often: a needle of up to 16 bytes no longer lies in the frame around it, so its
+/// bucket is confirmed needle by needle; a longer needle has less of itself in the frame.
+constexpr std::uint64_t kOffFramePenalty = 4;
+
+/// The windows each needle may use: its whole self when shorter than a window; else any
+/// of its windows, best those that keep a needle of up to kFrameBytes inside the frame
+/// around the window, or a longer needle's frame inside the needle (at most 65 of them).
+/// The others matter where every window the frame serves well is common: in 20 needles
+/// a x 15 followed by one other byte, over a text of a, only the last window tells them
+/// from the text.
 std::vector<Choice> window_choices(const std::vector<MultiNeedle>& needles) {
   std::vector<Choice> choices;
   for (const MultiNeedle& needle : needles) {
     const std::size_t length = needle.bytes.size();
-    Choice choice{0, 0};
+    Choice choice{0, 0, 0};
     if (length > kFrameBytes) {
-      // At most 65 tried: enough to find a rare one, few enough to count in the sample.
-      choice = {kFrameHalf, std::min(length - kFrameHalf, std::size_t{kFrameHalf + 64})};
+      choice = {kFrameHalf, std::min(length - kFrameHalf, std::size_t{kFrameHalf + 64}),
+                length - kWindowLength};
     } else if (length >= kWindowLength) {
       choice = {length > kFrameHalf ? length - kFrameHalf : 0,
-                std::min<std::size_t>(kFrameHalf, length - kWindowLength)};
+                std::min<std::size_t>(kFrameHalf, length - kWindowLength), length - kWindowLength};
     }
     choices.push_back(choice);
   }
@@ -120,7 +130,7 @@ class WindowCounts {
     static_assert(kWindowLength == 3, "windows are counted by their byte, pair and triple");
     for (std::size_t k = 0; k < needles.size(); ++k) {
       const std::string_view bytes = needles[k].bytes;
-      for (std::size_t o = choices[k].first; o <= choices[k].last; ++o)
+      for (std::size_t o = 0; o <= choices[k].any_last; ++o)
         keys_.push_back(key_of(bytes.substr(o, std::min(kWindowLength, bytes.size()))));
     }
     std::sort(keys_.begin(), keys_.end());
@@ -180,9 +190,22 @@ std::vector<WindowGroup> group_by_window(const std::vector<MultiNeedle>& needles
     const std::string_view bytes = needles[k].bytes;
     const std::size_t width = std::min(kWindowLength, bytes.size());
     std::size_t best = choices[k].first;
+    std::uint64_t fewest = counts.count_of(bytes.substr(best, width));
     for (std::size_t o = choices[k].first + 1; o <= choices[k].last; ++o) {
-      if (counts.count_of(bytes.substr(o, width)) < counts.count_of(bytes.substr(best, width)))
+      const std::uint64_t count = counts.count_of(bytes.substr(o, width));
+      if (count < fewest) {
         best = o;
+        fewest = count;
+      }
+    }
+    // Only then the others, so that they win only when much rarer.
+    for (std::size_t o = 0; o <= choices[k].any_last; ++o) {
+      if (o >= choices[k].first && o <= choices[k].last) continue;
+      const std::uint64_t count = counts.count_of(bytes.substr(o, width)) * kOffFramePenalty;
+      if (count < fewest) {
+        best = o;
+        fewest = count;
+      }
     }
     offsets.push_back(best);
     const std::string window(bytes.substr(best, width));

@@ -185,11 +185,12 @@ __attribute__((target("avx2"))) void confirm_candidates_avx2(
 
 }  // namespace
 
-__attribute__((target("avx2,bmi,popcnt"))) void scan_tile_avx2(const char* text, std::size_t size,
-                                                               std::size_t begin, std::size_t end,
-                                                               const MultiSearch& search,
-                                                               TileScratch& scratch,
-                                                               TileOutput& output) {
+// Aligned to a cache line, so that the speed of its loops does not hang on the code that
+// is linked before it: with 20 strings of a over a text of a, where every position
+// matches, a change elsewhere that moved it made the whole run 1.2 times as long.
+__attribute__((target("avx2,bmi,popcnt"), aligned(64))) void scan_tile_avx2(
+    const char* text, std::size_t size, std::size_t begin, std::size_t end,
+    const MultiSearch& search, TileScratch& scratch, TileOutput& output) {
   __m256i low[kWindowLength];
   __m256i high[kWindowLength];
   for (std::size_t i = 0; i < kWindowLength; ++i) {
