@@ -91,8 +91,8 @@ void enter(quillstone::ValueTable& table, const char* value, std::size_t length)
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string_view> arguments;
-  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  std::vector<quillstone::Argument> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(std::string_view(argv[i]));
   quillstone::RunSettings settings;
   if (quillstone::parse_arguments(arguments, settings) != quillstone::ArgumentError::None) {
     return 2;
