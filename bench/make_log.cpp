@@ -15,6 +15,10 @@
 // --strings prints each argument as quillstone takes it (a backslash doubled, TAB as \t,
 // SPACE as \s), with every byte outside [A-Za-z0-9=:._-] written as \xHH, so that a shell
 // script can turn a line back into the argument with printf %b.
+//
+// One file although it is long: each kind's text and the string sets meant for it are
+// read side by side, and the benchmark builds the generator as a single program without
+// a library of its own.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>

@@ -6,9 +6,9 @@
 //   plain_count ARGUMENTS...   (quillstone's arguments; writes the row to standard output)
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "cli/options.h"
 #include "cli/rows.h"
 #include "cli/run_settings.h"
@@ -92,7 +92,7 @@ void enter(quillstone::ValueTable& table, const char* value, std::size_t length)
 
 int main(int argc, char** argv) {
   std::vector<quillstone::Argument> arguments;
-  for (int i = 1; i < argc; ++i) arguments.emplace_back(std::string_view(argv[i]));
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
   quillstone::RunSettings settings;
   if (quillstone::parse_arguments(arguments, settings) != quillstone::ArgumentError::None) {
     return 2;

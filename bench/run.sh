@@ -131,11 +131,11 @@ case_arguments() {
   fi
 }
 
-# file_spec INDEX: sets `kind`, `size` and `path` of the case's file.
-file_spec() {
-  local spec=${files[$1]}
-  kind=${spec%@*} size=$size_mib
-  if [ "$kind" != "$spec" ] && [ "${spec#*@}" -lt "$size" ]; then size=${spec#*@}; fi
+# file_shape INDEX: sets `kind`, `size` and `path` of the case's file.
+file_shape() {
+  local entry=${files[$1]}
+  kind=${entry%@*} size=$size_mib
+  if [ "$kind" != "$entry" ] && [ "${entry#*@}" -lt "$size" ]; then size=${entry#*@}; fi
   [ "$kind" = oneline ] && size=0
   path=$data/$kind-$size.log
 }
@@ -143,7 +143,7 @@ file_spec() {
 # file_of INDEX: the path of the case's file, generated when it is missing.
 file_of() {
   local kind size path
-  file_spec "$1"
+  file_shape "$1"
   if [ ! -s "$path" ]; then
     # Under a name of its own, so that runs side by side never read half a file.
     "$build/make_log" "$size" "$kind" > "$path.part$$"
@@ -259,7 +259,7 @@ if $commands; then
   export LC_ALL=C  # bytes as escapes, whatever the terminal's character set
   for i in "${!names[@]}"; do
     [ -n "${wanted[$i]:-}" ] || continue
-    file_spec "$i"
+    file_shape "$i"
     case_arguments "$i"
     echo "# ${names[i]}: ${targets[i]}"
     [ -s "$path" ] || printf '%q %q %q > %q\n' "$build/make_log" "$size" "$kind" "$path"

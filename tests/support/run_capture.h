@@ -5,6 +5,9 @@
 
 namespace quillstone::testing {
 
+/// The log that most whole runs count, as app.log: three lines, two markers ID=.
+inline constexpr char kAppLog[] = "ERROR ID=A001\nERROR ERROR ID=B002\nWARN ID=A001\n";
+
 struct CapturedRun {
   std::string out;
   std::string err;
