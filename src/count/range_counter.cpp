@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <optional>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -71,45 +71,98 @@ StartSearch range_start(const RandomAccessSource& source, std::uint64_t size,
   return after_lf_before(source, search_from(size, range_count, k), std::min(limit, size - 1));
 }
 
-/// One range of a random-access input, read front to back: from its start to just past
-/// the first LF at or after `soft_end` (where the next range's search begins), or to
-/// `size`. Where that LF lies is learnt on the way, from the bytes the range reads
-/// anyway: the next range begins there, or, when its own search found no LF, one further
-/// on, which is the first LF this range meets past `soft_end` all the same. The input was
-/// at least `size` bytes long when the count began, so a range that ends early has met a
-/// file cut short while it was counted: that is a failed read, not the end of the input.
-class RangeSource final : public ByteSource {
+/// The start of every range, searched for once, by whichever thread needs it first: the
+/// range's own, or the one before it, which ends there.
+class StartTable {
  public:
-  RangeSource(const RandomAccessSource& source, std::uint64_t begin, std::uint64_t soft_end,
-              std::uint64_t size)
-      : source_(source), at_(begin), soft_end_(soft_end), end_(size) {}
-  ReadResult read(char* destination, std::size_t capacity) override {
-    const std::size_t wanted =
-        static_cast<std::size_t>(std::min<std::uint64_t>(capacity, end_ - at_));
-    if (wanted == 0) return 0;
-    const ReadResult got = source_.read_at(at_, destination, wanted);
-    if (!got || *got < wanted) return std::nullopt;
-    std::size_t kept = wanted;
-    if (at_ + wanted > soft_end_) {
-      const std::size_t skip = at_ < soft_end_ ? static_cast<std::size_t>(soft_end_ - at_) : 0;
-      if (const char* lf = find_byte(destination + skip, wanted - skip, '\n')) {
-        kept = static_cast<std::size_t>(lf - destination) + 1;
-        end_ = at_ + kept;
-      }
-      // Every byte past soft_end_ read so far holds no LF: none is searched twice.
-      soft_end_ = at_ + kept;
+  StartTable(std::uint64_t size, std::size_t range_count)
+      : size_(size), range_count_(range_count), slots_(std::make_unique<Slot[]>(range_count)) {}
+  std::uint64_t size() const { return size_; }
+  std::size_t range_count() const { return range_count_; }
+  StartSearch start_of(std::size_t k, const RandomAccessSource& reader) {
+    Slot& slot = slots_[k];
+    const std::lock_guard<std::mutex> lock(slot.mutex);
+    if (!slot.searched) {
+      slot.found = range_start(reader, size_, range_count_, k);
+      slot.searched = true;
     }
-    at_ += kept;
-    return kept;
+    return slot.found;
   }
-  /// Where the range ended; known once it has been read to its end.
-  std::uint64_t end() const { return end_; }
 
  private:
+  struct Slot {
+    std::mutex mutex;
+    bool searched = false;
+    StartSearch found;
+  };
+  const std::uint64_t size_;
+  const std::size_t range_count_;
+  const std::unique_ptr<Slot[]> slots_;
+};
+
+/// Range `k` of a random-access input, read front to back from its start to the start of
+/// the next range that has one, or to the end. It reads freely up to where the next
+/// range's search begins, and learns there where it ends; when that part has no start,
+/// it reads on over it and asks the part after. The input was at least `size` bytes long
+/// when the count began, so a range that ends early has met a file cut short while it
+/// was counted: that is a failed read, not the end of the input.
+class RangeSource final : public ByteSource {
+ public:
+  RangeSource(const RandomAccessSource& source, StartTable& starts, std::size_t k,
+              std::uint64_t begin)
+      : source_(source),
+        starts_(starts),
+        next_(k + 1),
+        at_(begin),
+        known_until_(search_from(starts.size(), starts.range_count(), k + 1)) {}
+  ReadResult read(char* destination, std::size_t capacity) override {
+    std::size_t filled = 0;
+    while (filled < capacity) {
+      while (!end_known_ && at_ >= known_until_) {
+        if (!learn_more()) return std::nullopt;
+      }
+      const auto wanted =
+          static_cast<std::size_t>(std::min<std::uint64_t>(capacity - filled, known_until_ - at_));
+      if (wanted == 0) break;
+      const ReadResult got = source_.read_at(at_, destination + filled, wanted);
+      if (!got || *got < wanted) return std::nullopt;
+      at_ += wanted;
+      filled += wanted;
+    }
+    return filled;
+  }
+
+ private:
+  /// Asks the next part where it starts; false when its search failed.
+  bool learn_more() {
+    if (next_ >= starts_.range_count()) {
+      known_until_ = starts_.size();
+      end_known_ = true;
+      return true;
+    }
+    const StartSearch found = starts_.start_of(next_, source_);
+    ++next_;
+    switch (found.outcome) {
+      case StartSearch::Outcome::Found:
+        known_until_ = found.start;
+        end_known_ = true;
+        return true;
+      case StartSearch::Outcome::NoLf:
+        known_until_ = search_from(starts_.size(), starts_.range_count(), next_);
+        return true;
+      case StartSearch::Outcome::ReadFailed:
+        break;
+    }
+    return false;
+  }
+
   const RandomAccessSource& source_;
+  StartTable& starts_;
+  std::size_t next_;  ///< the part whose start is asked for next
   std::uint64_t at_;
-  std::uint64_t soft_end_;
-  std::uint64_t end_;
+  /// Bytes before it belong to this range; past it once `end_known_`, none.
+  std::uint64_t known_until_;
+  bool end_known_ = false;
 };
 
 struct RangeCount {
@@ -119,20 +172,20 @@ struct RangeCount {
   bool read_failed = false;
 };
 
-/// Finds where range `k` begins, unless `known` says it already, and counts it to its end.
-void count_range(const RandomAccessSource& source, std::uint64_t size, std::size_t range_count,
-                 std::size_t k, std::optional<StartSearch> known, const CountRequest& request,
-                 std::size_t block_size, const SearchKernel& kernel, RangeCount& count) {
+/// Finds where range `k` begins and counts it to its end.
+void count_range(const RandomAccessSource& source, StartTable& starts, std::size_t k,
+                 const CountRequest& request, std::size_t block_size, const SearchKernel& kernel,
+                 RangeCount& count) {
   const std::unique_ptr<RandomAccessSource> own_reader = source.reader_for_thread();
   const RandomAccessSource& reader = own_reader ? *own_reader : source;
-  const StartSearch begin = known ? *known : range_start(reader, size, range_count, k);
+  const StartSearch begin = starts.start_of(k, reader);
   if (begin.outcome == StartSearch::Outcome::NoLf) return;
   count.counted = true;
   if (begin.outcome == StartSearch::Outcome::ReadFailed) {
     count.read_failed = true;
     return;
   }
-  RangeSource range(reader, begin.start, search_from(size, range_count, k + 1), size);
+  RangeSource range(reader, starts, k, begin.start);
   BlockCounter counter(request, count.results, block_size, kernel);
   counter.count(range);
   count.met_end_mark = counter.met_end_mark();
@@ -183,26 +236,25 @@ CountStatus count_in_ranges(const RandomAccessSource& source, const CountRequest
   const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(source.size(), 0));
   range_count = std::max<std::size_t>(range_count, 1);
   std::vector<RangeCount> counts(range_count);
+  StartTable starts(size, range_count);
 
   // Each thread finds its own range's start, so the searches too run side by side.
   std::vector<std::thread> threads;
   for (std::size_t k = 1; k < range_count; ++k) {
     // A part that one read covers is searched here, so that a thread is started only for
     // a range that has a start: a small file cut into many parts has few.
-    std::optional<StartSearch> known;
-    if (search_from(size, range_count, k + 1) - search_from(size, range_count, k) <= kSearchRead) {
-      known = range_start(source, size, range_count, k);
-      if (known->outcome == StartSearch::Outcome::NoLf) continue;
-    }
+    if (search_from(size, range_count, k + 1) - search_from(size, range_count, k) <= kSearchRead &&
+        starts.start_of(k, source).outcome == StartSearch::Outcome::NoLf)
+      continue;
     try {
-      threads.emplace_back(count_range, std::cref(source), size, range_count, k, known,
-                           std::cref(request), block_size, std::cref(kernel), std::ref(counts[k]));
+      threads.emplace_back(count_range, std::cref(source), std::ref(starts), k, std::cref(request),
+                           block_size, std::cref(kernel), std::ref(counts[k]));
     } catch (const std::system_error&) {
       // No thread to be had: this one counts the range.
-      count_range(source, size, range_count, k, known, request, block_size, kernel, counts[k]);
+      count_range(source, starts, k, request, block_size, kernel, counts[k]);
     }
   }
-  count_range(source, size, range_count, 0, std::nullopt, request, block_size, kernel, counts[0]);
+  count_range(source, starts, 0, request, block_size, kernel, counts[0]);
   for (std::thread& thread : threads) thread.join();
 
   for (const RangeCount& count : counts) {
