@@ -282,6 +282,21 @@ INSTANTIATE_TEST_SUITE_P(
         RangeStartCase{"more_parts_than_bytes", "a\nb\nc", 40, {0, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A file without LFs is one range whatever the number of threads: it is counted in one
+// pass, and besides that pass only the ranges' own searches for a start read it.
+TEST(RangeCounting, AFileWithoutLfIsReadByOnePassAndTheStartSearchesOnly) {
+  std::string text;
+  while (text.size() < (1u << 20)) text += "ERROR at x=1\r";
+  const CountingFile file(text);
+  const CountRequest request = request_for({.patterns = {"ERROR", "x=1\r"}});
+  CountResults results;
+  ASSERT_EQ(count_in_ranges(file, request, results, 16, 4096), CountStatus::Counted);
+  const CountResults whole = count_text(text, {.patterns = {"ERROR", "x=1\r"}});
+  EXPECT_EQ(results.occurrences, whole.occurrences);
+  EXPECT_EQ(results.max_run, whole.max_run);
+  EXPECT_LE(file.bytes_read.load(), 2 * text.size());
+}
+
 // Read faults. The input is a log in memory whose reads fail wherever they would take in
 // the byte at `fault_at`, or which claims to be `claimed_size` bytes long while holding
 // fewer: a file cut short while it is counted. Either must end the count as failed, in one
