@@ -35,6 +35,13 @@ class RecordAssembler {
   /// True when nothing is waiting: the next byte fed starts a record.
   bool at_record_start() const { return length_ == 0 && !cr_pending_; }
 
+  /// Raw bytes that complete the record begun, if none of them is an LF and the last is
+  /// no CR; always at least 1. Feeding no more than these ends no record too early.
+  std::size_t bytes_to_fill() const {
+    const std::size_t waiting = length_ + (cr_pending_ ? 1 : 0);
+    return waiting < kMaxRecordLength ? kMaxRecordLength - waiting : 1;
+  }
+
  private:
   template <class OnRecord>
   void append(char byte, OnRecord& on_record) {
