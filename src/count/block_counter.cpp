@@ -175,7 +175,11 @@ BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t s
       count_cut_records(text + at, cut);
       at += cut;
       const std::size_t rest_of_line = before_lf - cut;
-      if (fits_one_record(rest_of_line)) {
+      if (rest_of_line == 0) {
+        // The LF alone is the last record: no string or marker holds an LF, so it holds
+        // nothing but the end of the run. Lines of exactly a record's length end so.
+        if (request_.longest_run) results_.end_run();
+      } else if (fits_one_record(rest_of_line)) {
         count_lines(text + at, rest_of_line + 1);
       } else {
         count_exactly(std::string_view(text + at, rest_of_line + 1));
