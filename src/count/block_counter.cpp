@@ -167,8 +167,9 @@ BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t s
     at += shape.after_last_lf;
     if (shape.long_line_start < rest_size) {
       // A long line, without special bytes: its records are the cuts of its raw bytes,
-      // but for the last, whose end a CR before the LF may shorten.
-      const char* lf = find_byte(text + at, size - at, '\n');
+      // but for the last, whose end a CR before the LF may shorten. Its first record's
+      // length of bytes holds no LF, since the line is long.
+      const char* lf = find_byte(text + at + kMaxRecordLength, size - at - kMaxRecordLength, '\n');
       const std::size_t before_lf = static_cast<std::size_t>(lf - (text + at));
       const std::size_t kept = before_lf - (before_lf > 0 && lf[-1] == '\r' ? 1 : 0);
       const std::size_t cut = kept / kMaxRecordLength * kMaxRecordLength;
