@@ -26,7 +26,9 @@ std::uint64_t search_from(std::uint64_t size, std::size_t range_count, std::size
   return cut == 0 ? 0 : cut - 1;
 }
 
-/// Bytes read at a time while looking for an LF.
+/// Bytes read at a time while looking for an LF: few at first, as an LF is nearly always
+/// near, then more, where a part has none for long.
+constexpr std::size_t kFirstSearchRead = 4 * 1024;
 constexpr std::size_t kSearchRead = 64 * 1024;
 
 /// What the search for a range's start found: the offset just past an LF, no LF, or a
@@ -42,9 +44,9 @@ StartSearch after_lf_before(const RandomAccessSource& source, std::uint64_t from
                             std::uint64_t limit) {
   std::vector<char> buffer(static_cast<std::size_t>(
       std::min<std::uint64_t>(kSearchRead, limit > from ? limit - from : 0)));
-  while (from < limit) {
-    const auto wanted =
-        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), limit - from));
+  for (std::size_t step = kFirstSearchRead; from < limit; step = kSearchRead) {
+    const auto wanted = static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::min(step, buffer.size()), limit - from));
     const ReadResult got = source.read_at(from, buffer.data(), wanted);
     if (!got || *got < wanted) return {StartSearch::Outcome::ReadFailed};
     if (const char* lf = find_byte(buffer.data(), wanted, '\n')) {
