@@ -171,7 +171,7 @@ BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t s
       // length of bytes holds no LF, since the line is long.
       const char* lf = find_byte(text + at + kMaxRecordLength, size - at - kMaxRecordLength, '\n');
       const std::size_t before_lf = static_cast<std::size_t>(lf - (text + at));
-      const std::size_t kept = before_lf - (before_lf > 0 && lf[-1] == '\r' ? 1 : 0);
+      const std::size_t kept = before_lf - (lf[-1] == '\r' ? 1 : 0);
       const std::size_t cut = kept / kMaxRecordLength * kMaxRecordLength;
       count_cut_records(text + at, cut);
       at += cut;
