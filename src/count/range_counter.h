@@ -28,8 +28,9 @@ void join_range(CountResults& total, const CountResults& range, const CountReque
 
 /// Counts the first `source.size()` bytes of `source` in up to `range_count` ranges, each
 /// on its own thread (one range is counted on this thread), and joins them. Each thread
-/// finds its own range's start, and each range learns where it ends from the bytes it
-/// reads, so a file with few LFs costs no more on many threads than on one. The results
+/// finds its own range's start within its own part, and a range ends where the next one
+/// with a start begins, reading on over parts without one; a file with few LFs thus
+/// costs on many threads about what it costs on one. The results
 /// are those of one pass, byte for byte: a range that meets the 0x1A end mark ends the
 /// input there, and later ranges are left out. A failed read, or a source found shorter
 /// than its size, gives ReadFailed, and the results are then incomplete.
