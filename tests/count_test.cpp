@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -225,6 +226,77 @@ TEST(ValueCollection, RangesJoinIntoTheFirstThirtyValuesOfTheFile) {
   EXPECT_EQ(listed_values(results), expected);
 }
 
+/// A file in memory that adds up the bytes its reads give.
+class CountingFile final : public RandomAccessSource {
+ public:
+  explicit CountingFile(std::string_view bytes) : file_(bytes) {}
+  std::int64_t size() const override { return file_.size(); }
+  ReadResult read_at(std::uint64_t offset, char* destination, std::size_t capacity) const override {
+    const ReadResult got = file_.read_at(offset, destination, capacity);
+    if (got) bytes_read += *got;
+    return got;
+  }
+  mutable std::atomic<std::uint64_t> bytes_read{0};
+
+ private:
+  testing::MemoryFile file_;
+};
+
+struct RangeStartCase {
+  const char* name;
+  std::string text;
+  std::size_t ranges;
+  std::vector<std::uint64_t> starts;
+};
+
+void PrintTo(const RangeStartCase& c, std::ostream* os) { *os << c.name; }
+
+class RangeStarts : public ::testing::TestWithParam<RangeStartCase> {};
+
+// A part of the file with no LF of its own starts no range, and finding the starts reads
+// no byte twice, however few LFs the file has.
+TEST_P(RangeStarts, ComeAfterAnLfInTheirOwnPartAndReadEachByteOnce) {
+  const RangeStartCase& c = GetParam();
+  const CountingFile file(c.text);
+  EXPECT_EQ(range_starts(file, c.text.size(), c.ranges), c.starts);
+  EXPECT_LE(file.bytes_read.load(), c.text.size());
+}
+
+std::string with_lf_at(std::size_t size, std::size_t at) {
+  std::string text(size, 'a');
+  text[at] = '\n';
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RangeStarts,
+    ::testing::Values(
+        RangeStartCase{"without_lf", std::string(1 << 20, 'a'), 16, {0}},
+        RangeStartCase{"crs_only", std::string(1 << 20, '\r'), 16, {0}},
+        RangeStartCase{"lf_in_the_first_part_only", with_lf_at(800000, 100), 8, {0}},
+        RangeStartCase{"lf_just_before_a_cut", with_lf_at(400000, 299999), 4, {0, 300000}},
+        RangeStartCase{"lf_on_a_cut", with_lf_at(400000, 300000), 4, {0, 300001}},
+        RangeStartCase{"lf_late_in_a_part", with_lf_at(400000, 399990), 4, {0, 399991}},
+        RangeStartCase{"lf_as_the_last_byte", with_lf_at(400000, 399999), 4, {0}},
+        RangeStartCase{"short_lines", std::string(40000, '\n'), 4, {0, 10000, 20000, 30000}},
+        RangeStartCase{"more_parts_than_bytes", "a\nb\nc", 40, {0, 2}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file without LFs is one range whatever the number of threads: it is counted in one
+// pass, and besides that pass only the ranges' own searches for a start read it.
+TEST(RangeCounting, AFileWithoutLfIsReadByOnePassAndTheStartSearchesOnly) {
+  std::string text;
+  while (text.size() < (1u << 20)) text += "ERROR at x=1\r";
+  const CountingFile file(text);
+  const CountRequest request = request_for({.patterns = {"ERROR", "x=1\r"}});
+  CountResults results;
+  ASSERT_EQ(count_in_ranges(file, request, results, 16, 4096), CountStatus::Counted);
+  const CountResults whole = count_text(text, {.patterns = {"ERROR", "x=1\r"}});
+  EXPECT_EQ(results.occurrences, whole.occurrences);
+  EXPECT_EQ(results.max_run, whole.max_run);
+  EXPECT_LE(file.bytes_read.load(), 2 * text.size());
+}
+
 // Read faults. The input is a log in memory whose reads fail wherever they would take in
 // the byte at `fault_at`, or which claims to be `claimed_size` bytes long while holding
 // fewer: a file cut short while it is counted. Either must end the count as failed, in one
@@ -311,6 +383,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadFaultCase{"first_byte_one_range", kForty, 0, 0, 1, CountStatus::ReadFailed},
         ReadFaultCase{"first_range_of_four", kForty, 5000, 0, 4, CountStatus::ReadFailed},
         ReadFaultCase{"middle_range_of_four", kForty, 25000, 0, 4, CountStatus::ReadFailed},
+        // The range before goes on over a part without LF; a fault there fails it all.
+        ReadFaultCase{"part_without_lf", std::string(40000, 'E'), 25000, 0, 4,
+                      CountStatus::ReadFailed},
+        ReadFaultCase{"clean_without_lf", std::string(40000, 'E'), kNoFault, 0, 4,
+                      CountStatus::Counted},
         ReadFaultCase{"last_byte_of_the_last_range", kForty, 39999, 0, 4, CountStatus::ReadFailed},
         ReadFaultCase{"cut_short_one_range", kForty, kNoFault, 1, 1, CountStatus::ReadFailed},
         ReadFaultCase{"cut_short_in_ranges", kForty, kNoFault, 7, 4, CountStatus::ReadFailed},

@@ -47,6 +47,35 @@ void expect_engine_matches_reference(const std::string& input, const PlainOption
   }
 }
 
+/// Line ends that make text slow to read when handled carelessly: runs of lone CRs, a CR
+/// before every byte, lines without LF, lines of exactly and about a record's length.
+std::string adversarial_line_ends(std::mt19937& random) {
+  std::string text;
+  switch (random() % 5) {
+    case 0:
+      text.append(1 + random() % 2500, '\r');
+      break;
+    case 1:
+      for (std::size_t n = 1 + random() % 1200; n > 0; --n) text += "a\r";
+      break;
+    case 2:
+      for (const char byte : std::string("ERROR ID=A1\n")) {
+        text += '\r';
+        text += byte;
+      }
+      break;
+    case 3:
+      text.append(1 + random() % 3000, "aE\r"[random() % 3]);  // no LF
+      break;
+    default:
+      text += '\n';
+      text.append(1021 + random() % 5, 'a');
+      text += random() % 2 ? "\n" : "\r\n";
+      break;
+  }
+  return text;
+}
+
 /// Pieces that random inputs are made of: the strings searched for, line ends of every
 /// kind, zero bytes, the end mark, Shift_JIS bytes with a 0x5C second byte, long runs.
 std::string random_input(std::mt19937& random) {
@@ -65,6 +94,8 @@ std::string random_input(std::mt19937& random) {
       input += '\x1a';
     } else if (pick < 15) {
       input.append(1000 + random() % 1100, "xa="[random() % 3]);  // around a record's length
+    } else if (pick < 21) {
+      input += adversarial_line_ends(random);
     } else {
       input += kPieces[random() % (sizeof kPieces / sizeof kPieces[0])];
     }
@@ -242,6 +273,55 @@ TEST(EngineAgainstReference, PaddedInputs) {
     for (std::size_t pad = edge - 20; pad < edge + 20; ++pad) {
       std::string input = std::string(pad, 'x') + "\r\n" + body;
       expect_engine_matches_reference(input, options, "edge pad " + std::to_string(pad));
+    }
+  }
+}
+
+// Inputs shaped against the reading of line ends: long stretches without an LF, which
+// every range cut small must hand on to the range before it, CR bytes alone, a CR before
+// every byte, and lines of exactly and about a record's length with matches at its edge.
+TEST(EngineAgainstReference, AdversarialLineEnds) {
+  const auto repeated = [](const std::string& unit, std::size_t size) {
+    std::string text;
+    while (text.size() < size) text += unit;
+    text.resize(size);
+    return text;
+  };
+  std::string cr_before_each;
+  for (const char byte : repeated("ERROR ID=A1 x\n", 3000)) {
+    cr_before_each += '\r';
+    cr_before_each += byte;
+  }
+  std::string record_edges;
+  for (std::size_t length = 1018; length < 1030; ++length) {
+    // ERROR ends the line, crossing the cut into a second record once the line is long.
+    record_edges += repeated("a", length - 5) + "ERROR" + (length % 2 ? "\n" : "\r\n");
+  }
+  const struct {
+    const char* name;
+    std::string input;
+  } inputs[] = {
+      {"cr_only", repeated("\r", 9000)},
+      {"a_cr_repeated", repeated("a\r", 9000)},
+      {"cr_before_every_byte", cr_before_each},
+      {"without_lf", repeated("ERROR ID=A1 \r", 9000)},
+      {"one_lf_among_many_cuts", repeated("ERROR\r", 4000) + "\n" + repeated("aERROR", 5000)},
+      {"lf_at_the_end_only", repeated("ERROR ID=B2 ", 8999) + "\n"},
+      {"lines_around_a_record", record_edges},
+  };
+  const PlainOptions option_sets[] = {
+      {{"ERROR"}, true, false, "", 0},
+      {{"ERROR", "\r", "a\r", "\rE", "RE"}, true, true, "ID=", 2},
+      {{"aERROR", "ERROR", "a", "aa", "\r\r", "ID=", "R E", "A1", "x", "=", "RROR"},
+       true,
+       true,
+       "=",
+       3},
+  };
+  for (const auto& input : inputs) {
+    for (std::size_t k = 0; k < std::size(option_sets); ++k) {
+      expect_engine_matches_reference(input.input, option_sets[k],
+                                      std::string(input.name) + " options " + std::to_string(k));
     }
   }
 }

@@ -29,6 +29,25 @@ struct ReaderCase {
 void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string k1024(1024, 'x');
+const std::string kCr1024(1024, '\r');
+
+/// `unit` repeated until the text is `size` bytes long (the last copy cut short).
+std::string repeated(const std::string& unit, std::size_t size) {
+  std::string text;
+  while (text.size() < size) text += unit;
+  text.resize(size);
+  return text;
+}
+
+/// A CR before every byte of `text`.
+std::string cr_before_each(const std::string& text) {
+  std::string out;
+  for (const char byte : text) {
+    out += '\r';
+    out += byte;
+  }
+  return out;
+}
 
 class RecordAssembly : public ::testing::TestWithParam<ReaderCase> {};
 
@@ -56,7 +75,23 @@ INSTANTIATE_TEST_SUITE_P(
                    k1024.substr(1) + "\r\n" + "b",
                    {k1024.substr(1) + "\n", "b"}},
         ReaderCase{
-            "cr_is_the_1024th_byte", k1024.substr(1) + "\rz\n", {k1024.substr(1) + "\r", "z\n"}}),
+            "cr_is_the_1024th_byte", k1024.substr(1) + "\rz\n", {k1024.substr(1) + "\r", "z\n"}},
+        // Text without LFs: lone CRs stay, so records are plain 1024-byte cuts.
+        ReaderCase{"cr_only", repeated("\r", 2500), {kCr1024, kCr1024, repeated("\r", 452)}},
+        ReaderCase{"a_cr_repeated",
+                   repeated("a\r", 2100),
+                   {repeated("a\r", 1024), repeated("a\r", 1024), repeated("a\r", 52)}},
+        ReaderCase{
+            "cr_only_then_crlf", repeated("\r", 1030) + "\n", {kCr1024, repeated("\r", 5) + "\n"}},
+        ReaderCase{"crs_then_crlf_fill_one_record",
+                   repeated("\r", 1023) + "\n",
+                   {repeated("\r", 1022) + "\n"}},
+        ReaderCase{"cr_before_every_byte", cr_before_each("ab\ncd\n"), {"\ra\rb\n", "\rc\rd\n"}},
+        ReaderCase{"cr_before_every_byte_of_a_long_line",
+                   cr_before_each(repeated("x", 600)) + "\r\n",
+                   {cr_before_each(repeated("x", 512)), cr_before_each(repeated("x", 88)) + "\n"}},
+        ReaderCase{"1025_then_lf", k1024 + "y\n", {k1024, "y\n"}},
+        ReaderCase{"1024_then_crlf", k1024 + "\r\nz", {k1024, "\n", "z"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

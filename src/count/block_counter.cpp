@@ -11,7 +11,7 @@ namespace quillstone {
 namespace {
 
 constexpr std::size_t kPage = 4096;
-constexpr std::size_t kCarryRoom = 2 * kPage;  // a tail carried over is shorter than a record
+constexpr std::size_t kCarryRoom = 2 * kPage;  // a tail carried over is one record at most
 constexpr std::size_t kSampleSize = 64 * 1024;
 constexpr std::size_t kTileSize = 16 * 1024;
 /// Bytes the buffer has past the end of any block; the scans may load (never count) them.
@@ -118,8 +118,8 @@ void BlockCounter::prepare_multi_search(bool with_marker) {
 void BlockCounter::count(ByteSource& source) {
   results_.current_run = 0;
   // The carried tail: the last `carried` bytes of the block before, moved to just before
-  // the read area. They are the start of a line that has no LF yet, always one record
-  // long at most, and they begin the next block.
+  // the read area. They are the start of a line, or of a record cut from a long line, that
+  // has no LF yet, always one record long at most, and they begin the next block.
   std::size_t carried = 0;
   bool needles_ready = false;
   for (;;) {
@@ -146,11 +146,17 @@ void BlockCounter::count(ByteSource& source) {
 
 BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t size, bool last) {
   std::size_t at = 0;
-  // A record that the exact path has begun is finished there, up to its LF.
+  // A record that the exact path has begun is finished there. The record after it begins
+  // at a record start, from which reading goes on just as from a line start, so the
+  // blocks take over again there even in the middle of a long line.
   if (!assembler_.at_record_start()) {
     const char* lf = find_byte(text, size, '\n');
-    at = lf ? static_cast<std::size_t>(lf - text) + 1 : size;
-    if (!count_exactly_until_mark(std::string_view(text, at))) return {true, 0};
+    const std::size_t line_end = lf ? static_cast<std::size_t>(lf - text) + 1 : size;
+    while (!assembler_.at_record_start() && at < line_end) {
+      const std::size_t piece = std::min(line_end - at, assembler_.bytes_to_fill());
+      if (!count_exactly_until_mark(std::string_view(text + at, piece))) return {true, 0};
+      at += piece;
+    }
   }
   while (at < size) {
     const char* rest = text + at;
@@ -162,29 +168,63 @@ BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t s
     const BlockShape shape = kernel_.scan_shape(rest, rest_size);
     count_lines(rest, shape.after_last_lf);
     at += shape.after_last_lf;
-    if (shape.first_special < rest_size || shape.long_line_start < rest_size) {
-      // The line with the zero byte, the end mark or the long line: exact path, to its LF.
+    if (shape.long_line_start < rest_size) {
+      // A long line, without special bytes: its records are the cuts of its raw bytes,
+      // but for the last, whose end a CR before the LF may shorten. Its first record's
+      // length of bytes holds no LF, since the line is long.
+      const char* lf = find_byte(text + at + kMaxRecordLength, size - at - kMaxRecordLength, '\n');
+      const std::size_t before_lf = static_cast<std::size_t>(lf - (text + at));
+      const std::size_t kept = before_lf - (lf[-1] == '\r' ? 1 : 0);
+      const std::size_t cut = kept / kMaxRecordLength * kMaxRecordLength;
+      count_cut_records(text + at, cut);
+      at += cut;
+      const std::size_t rest_of_line = before_lf - cut;
+      if (rest_of_line == 0) {
+        // The LF alone is the last record: no string or marker holds an LF, so it holds
+        // nothing but the end of the run. Lines of exactly a record's length end so.
+        if (request_.longest_run) results_.end_run();
+      } else if (fits_one_record(rest_of_line)) {
+        count_lines(text + at, rest_of_line + 1);
+      } else {
+        count_exactly(std::string_view(text + at, rest_of_line + 1));
+      }
+      at += rest_of_line + 1;
+      continue;
+    }
+    if (shape.first_special < rest_size) {
+      // The line with the zero byte or the end mark: exact path, to its LF.
       const char* lf = find_byte(text + at, size - at, '\n');
       const std::size_t line_end = lf ? static_cast<std::size_t>(lf - text) + 1 : size;
       if (!count_exactly_until_mark(std::string_view(text + at, line_end - at))) return {true, 0};
       at = line_end;
       continue;
     }
-    // The rest is the start of a line without its LF.
-    const std::size_t tail_size = size - at;
+    // The rest is the start of a line without its LF, and without special bytes. Its
+    // whole records are counted here; at the end of input no CR can drop, elsewhere its
+    // last byte may be a CR whose LF is still to come.
+    std::size_t tail_size = size - at;
+    const std::size_t cut =
+        tail_size == 0 ? 0
+                       : (last ? tail_size : tail_size - 1) / kMaxRecordLength * kMaxRecordLength;
+    count_cut_records(text + at, cut);
+    at += cut;
+    tail_size -= cut;
     if (last) {
-      if (fits_one_record(tail_size)) {
-        count_lines(text + at, tail_size);
-      } else {
-        count_exactly(std::string_view(text + at, tail_size));
-      }
+      if (tail_size != 0) count_lines(text + at, tail_size);
       return {true, 0};
     }
-    if (fits_one_record(tail_size)) return {false, tail_size};
-    count_exactly(std::string_view(text + at, tail_size));  // only the exact path can cut it
-    break;
+    // At most one record is left, which the next block begins with: handed to the exact
+    // path instead, a record ending in a lone CR would wait there for the next byte, and
+    // the next block would begin inside it, again and again through text of lone CRs.
+    return {false, tail_size};
   }
   return {last, 0};
+}
+
+void BlockCounter::count_cut_records(const char* text, std::size_t size) {
+  for (std::size_t at = 0; at + kMaxRecordLength <= size; at += kMaxRecordLength) {
+    count_lines(text + at, kMaxRecordLength);
+  }
 }
 
 void BlockCounter::count_lines(const char* text, std::size_t size) {

@@ -27,10 +27,13 @@ inline constexpr std::size_t kDefaultBlockSize = 256 * 1024;
 /// 0x00 or 0x1A byte. On such text, and while no comparison string or marker holds a CR
 /// or an LF, the text-mode translation cannot change a match, so each string is searched
 /// over the raw block at once, and lines are looked at only where a match of string 1 or
-/// of the marker needs them. Everything else (lines of 1024 bytes or more, zero bytes,
-/// the 0x1A end mark, strings with line-end bytes) goes through the RecordAssembler and
-/// count_record, the exact record-by-record path. Blocks are cut after an LF, so the two
-/// paths always meet at a record start.
+/// of the marker needs them. A line of 1024 bytes or more is cut into its records, which
+/// are its raw bytes 1024 at a time but for the last, where a CR before the LF may drop;
+/// each is counted as a line of its own. Everything else (zero bytes, the 0x1A end mark,
+/// strings with line-end bytes, and a long line's last record when its CR drops and it is
+/// 1024 raw bytes before the LF) goes through the RecordAssembler and count_record, the
+/// exact record-by-record path. Blocks are cut after an LF or at a record start, so the
+/// two paths always meet at a record start.
 ///
 /// State that crosses a block edge: the carried tail (see `count`) and the assembler's
 /// record in progress. At most one of the two is non-empty at a time.
@@ -70,15 +73,19 @@ class BlockCounter : private StringCounter {
 
   struct BlockEnd {
     bool input_ended;       ///< the last block was read, or the end mark met
-    std::size_t tail_size;  ///< bytes at the block's end that start a line, to carry over
+    std::size_t tail_size;  ///< bytes at the block's end that start a record, to carry over
   };
   /// Counts one block of `size` bytes that begins at a line start or inside a record the
   /// exact path has begun; `last` when the input has nothing more.
   BlockEnd count_block(const char* text, std::size_t size, bool last);
 
   /// Counts whole lines (the last may lack its LF at the end of input) that hold no
-  /// special byte and no line of 1024 bytes or more.
+  /// special byte and no line of 1024 bytes or more; or one record cut from a long line,
+  /// which has no LF.
   void count_lines(const char* text, std::size_t size);
+  /// Counts the first `size` / kMaxRecordLength records of a long line from `text`, a
+  /// record start; its raw bytes hold no special byte and no LF in the records' span.
+  void count_cut_records(const char* text, std::size_t size);
   /// Finds the matches of `needle` that start in [tile, tile_end), storing their offsets
   /// from `text` after the first `stored` entries of `positions` when it is not null.
   std::size_t find_in_tile(const char* text, std::size_t size, std::size_t tile,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -16,57 +17,177 @@ constexpr std::int64_t kThreadedMinimum = 8 << 20;
 /// No range is made smaller than this.
 constexpr std::int64_t kMinimumRange = 2 << 20;
 
-/// One range of a random-access input, read front to back. The input was at least as
-/// long as the range when the count began, so a range that ends early has met a file cut
-/// short while it was counted: that is a failed read, not the end of the input.
-class RangeSource final : public ByteSource {
+/// Where the search for the start of range `k` of `range_count` begins: one byte before
+/// its even cut, so that a range may begin at the cut itself when an LF stands just
+/// before it. Range 0 begins at 0 and has no search.
+std::uint64_t search_from(std::uint64_t size, std::size_t range_count, std::size_t k) {
+  if (k >= range_count) return size;
+  const std::uint64_t cut = size / range_count * k;
+  return cut == 0 ? 0 : cut - 1;
+}
+
+/// Bytes read at a time while looking for an LF: few at first, as an LF is nearly always
+/// near, then more, where a part has none for long.
+constexpr std::size_t kFirstSearchRead = 4 * 1024;
+constexpr std::size_t kSearchRead = 64 * 1024;
+
+/// What the search for a range's start found: the offset just past an LF, no LF, or a
+/// read that failed or came short (a file cut short while it is counted).
+struct StartSearch {
+  enum class Outcome { Found, NoLf, ReadFailed };
+  Outcome outcome = Outcome::NoLf;
+  std::uint64_t start = 0;
+};
+
+/// Looks for the first LF in [from, limit), which lies wholly inside the input.
+StartSearch after_lf_before(const RandomAccessSource& source, std::uint64_t from,
+                            std::uint64_t limit) {
+  std::vector<char> buffer(static_cast<std::size_t>(
+      std::min<std::uint64_t>(kSearchRead, limit > from ? limit - from : 0)));
+  for (std::size_t step = kFirstSearchRead; from < limit; step = kSearchRead) {
+    const auto wanted = static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::min(step, buffer.size()), limit - from));
+    const ReadResult got = source.read_at(from, buffer.data(), wanted);
+    if (!got || *got < wanted) return {StartSearch::Outcome::ReadFailed};
+    if (const char* lf = find_byte(buffer.data(), wanted, '\n')) {
+      return {StartSearch::Outcome::Found,
+              from + static_cast<std::uint64_t>(lf - buffer.data()) + 1};
+    }
+    from += wanted;
+  }
+  return {StartSearch::Outcome::NoLf};
+}
+
+/// The start of range `k`. When no LF stands between its search start and the next
+/// range's, the range has no start of its own and the range before it goes on over its
+/// bytes. Each range looks only at its own part of the file, so the searches of all
+/// ranges read each byte once at most, however far apart the LFs are. A failed search
+/// fails the count: the range before ends at the first LF past this one's search start
+/// whatever this search found, so it cannot take these bytes in.
+StartSearch range_start(const RandomAccessSource& source, std::uint64_t size,
+                        std::size_t range_count, std::size_t k) {
+  if (k == 0) return {StartSearch::Outcome::Found, 0};
+  if (size == 0) return {StartSearch::Outcome::NoLf};
+  const std::uint64_t limit = search_from(size, range_count, k + 1);
+  // An LF as the file's last byte starts no range: there is nothing after it.
+  return after_lf_before(source, search_from(size, range_count, k), std::min(limit, size - 1));
+}
+
+/// The start of every range, searched for once, by whichever thread needs it first: the
+/// range's own, or the one before it, which ends there.
+class StartTable {
  public:
-  RangeSource(const RandomAccessSource& source, std::uint64_t begin, std::uint64_t end)
-      : source_(source), at_(begin), end_(end) {}
-  ReadResult read(char* destination, std::size_t capacity) override {
-    const std::size_t wanted =
-        static_cast<std::size_t>(std::min<std::uint64_t>(capacity, end_ - at_));
-    if (wanted == 0) return 0;
-    const ReadResult got = source_.read_at(at_, destination, wanted);
-    if (!got || *got < wanted) return std::nullopt;
-    at_ += wanted;
-    return wanted;
+  StartTable(std::uint64_t size, std::size_t range_count)
+      : size_(size), range_count_(range_count), slots_(std::make_unique<Slot[]>(range_count)) {}
+  std::uint64_t size() const { return size_; }
+  std::size_t range_count() const { return range_count_; }
+  StartSearch start_of(std::size_t k, const RandomAccessSource& reader) {
+    Slot& slot = slots_[k];
+    const std::lock_guard<std::mutex> lock(slot.mutex);
+    if (!slot.searched) {
+      slot.found = range_start(reader, size_, range_count_, k);
+      slot.searched = true;
+    }
+    return slot.found;
   }
 
  private:
-  const RandomAccessSource& source_;
-  std::uint64_t at_;
-  std::uint64_t end_;
+  struct Slot {
+    std::mutex mutex;
+    bool searched = false;
+    StartSearch found;
+  };
+  const std::uint64_t size_;
+  const std::size_t range_count_;
+  const std::unique_ptr<Slot[]> slots_;
 };
 
-/// The offset just past the first LF at or after `from`, or `size` when there is none.
-/// A read that fails here also gives `size`: the range before then takes in these bytes,
-/// and its own reads meet the fault, if it lasts.
-std::uint64_t after_next_lf(const RandomAccessSource& source, std::uint64_t from,
-                            std::uint64_t size) {
-  char buffer[4096];
-  while (from < size) {
-    const ReadResult got = source.read_at(from, buffer, sizeof buffer);
-    if (!got || *got == 0) break;
-    if (const char* lf = find_byte(buffer, *got, '\n')) {
-      return from + static_cast<std::uint64_t>(lf - buffer) + 1;
+/// Range `k` of a random-access input, read front to back from its start to the start of
+/// the next range that has one, or to the end. It reads freely up to where the next
+/// range's search begins, and learns there where it ends; when that part has no start,
+/// it reads on over it and asks the part after. The input was at least `size` bytes long
+/// when the count began, so a range that ends early has met a file cut short while it
+/// was counted: that is a failed read, not the end of the input.
+class RangeSource final : public ByteSource {
+ public:
+  RangeSource(const RandomAccessSource& source, StartTable& starts, std::size_t k,
+              std::uint64_t begin)
+      : source_(source),
+        starts_(starts),
+        next_(k + 1),
+        at_(begin),
+        known_until_(search_from(starts.size(), starts.range_count(), k + 1)) {}
+  ReadResult read(char* destination, std::size_t capacity) override {
+    std::size_t filled = 0;
+    while (filled < capacity) {
+      while (!end_known_ && at_ >= known_until_) {
+        if (!learn_more()) return std::nullopt;
+      }
+      const auto wanted =
+          static_cast<std::size_t>(std::min<std::uint64_t>(capacity - filled, known_until_ - at_));
+      if (wanted == 0) break;
+      const ReadResult got = source_.read_at(at_, destination + filled, wanted);
+      if (!got || *got < wanted) return std::nullopt;
+      at_ += wanted;
+      filled += wanted;
     }
-    from += *got;
+    return filled;
   }
-  return size;
-}
+
+ private:
+  /// Asks the next part where it starts; false when its search failed.
+  bool learn_more() {
+    if (next_ >= starts_.range_count()) {
+      known_until_ = starts_.size();
+      end_known_ = true;
+      return true;
+    }
+    const StartSearch found = starts_.start_of(next_, source_);
+    ++next_;
+    switch (found.outcome) {
+      case StartSearch::Outcome::Found:
+        known_until_ = found.start;
+        end_known_ = true;
+        return true;
+      case StartSearch::Outcome::NoLf:
+        known_until_ = search_from(starts_.size(), starts_.range_count(), next_);
+        return true;
+      case StartSearch::Outcome::ReadFailed:
+        break;
+    }
+    return false;
+  }
+
+  const RandomAccessSource& source_;
+  StartTable& starts_;
+  std::size_t next_;  ///< the part whose start is asked for next
+  std::uint64_t at_;
+  /// Bytes before it belong to this range; past it once `end_known_`, none.
+  std::uint64_t known_until_;
+  bool end_known_ = false;
+};
 
 struct RangeCount {
   CountResults results;
+  bool counted = false;  ///< false: the range had no start of its own and holds nothing
   bool met_end_mark = false;
   bool read_failed = false;
 };
 
-void count_range(const RandomAccessSource& source, std::uint64_t begin, std::uint64_t end,
+/// Finds where range `k` begins and counts it to its end.
+void count_range(const RandomAccessSource& source, StartTable& starts, std::size_t k,
                  const CountRequest& request, std::size_t block_size, const SearchKernel& kernel,
                  RangeCount& count) {
   const std::unique_ptr<RandomAccessSource> own_reader = source.reader_for_thread();
-  RangeSource range(own_reader ? *own_reader : source, begin, end);
+  const RandomAccessSource& reader = own_reader ? *own_reader : source;
+  const StartSearch begin = starts.start_of(k, reader);
+  if (begin.outcome == StartSearch::Outcome::NoLf) return;
+  count.counted = true;
+  if (begin.outcome == StartSearch::Outcome::ReadFailed) {
+    count.read_failed = true;
+    return;
+  }
+  RangeSource range(reader, starts, k, begin.start);
   BlockCounter counter(request, count.results, block_size, kernel);
   counter.count(range);
   count.met_end_mark = counter.met_end_mark();
@@ -78,11 +199,9 @@ void count_range(const RandomAccessSource& source, std::uint64_t begin, std::uin
 std::vector<std::uint64_t> range_starts(const RandomAccessSource& source, std::uint64_t size,
                                         std::size_t range_count) {
   std::vector<std::uint64_t> starts = {0};
-  for (std::size_t i = 1; i < range_count; ++i) {
-    const std::uint64_t split = size / range_count * i;
-    // A range may begin at `split` itself when an LF stands just before it.
-    const std::uint64_t start = after_next_lf(source, split == 0 ? 0 : split - 1, size);
-    if (start > starts.back() && start < size) starts.push_back(start);
+  for (std::size_t k = 1; k < range_count; ++k) {
+    const StartSearch found = range_start(source, size, range_count, k);
+    if (found.outcome == StartSearch::Outcome::Found) starts.push_back(found.start);
   }
   return starts;
 }
@@ -117,25 +236,31 @@ CountStatus count_in_ranges(const RandomAccessSource& source, const CountRequest
                             CountResults& results, std::size_t range_count, std::size_t block_size,
                             const SearchKernel& kernel) {
   const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(source.size(), 0));
-  const std::vector<std::uint64_t> starts = range_starts(source, size, range_count);
-  std::vector<RangeCount> counts(starts.size());
+  range_count = std::max<std::size_t>(range_count, 1);
+  std::vector<RangeCount> counts(range_count);
+  StartTable starts(size, range_count);
 
+  // Each thread finds its own range's start, so the searches too run side by side.
   std::vector<std::thread> threads;
-  for (std::size_t i = 1; i < starts.size(); ++i) {
-    const std::uint64_t end = i + 1 < starts.size() ? starts[i + 1] : size;
+  for (std::size_t k = 1; k < range_count; ++k) {
+    // A part that one read covers is searched here, so that a thread is started only for
+    // a range that has a start: a small file cut into many parts has few.
+    if (search_from(size, range_count, k + 1) - search_from(size, range_count, k) <= kSearchRead &&
+        starts.start_of(k, source).outcome == StartSearch::Outcome::NoLf)
+      continue;
     try {
-      threads.emplace_back(count_range, std::cref(source), starts[i], end, std::cref(request),
-                           block_size, std::cref(kernel), std::ref(counts[i]));
+      threads.emplace_back(count_range, std::cref(source), std::ref(starts), k, std::cref(request),
+                           block_size, std::cref(kernel), std::ref(counts[k]));
     } catch (const std::system_error&) {
-      // No thread to be had: this one counts the range after its own.
-      count_range(source, starts[i], end, request, block_size, kernel, counts[i]);
+      // No thread to be had: this one counts the range.
+      count_range(source, starts, k, request, block_size, kernel, counts[k]);
     }
   }
-  count_range(source, 0, starts.size() > 1 ? starts[1] : size, request, block_size, kernel,
-              counts[0]);
+  count_range(source, starts, 0, request, block_size, kernel, counts[0]);
   for (std::thread& thread : threads) thread.join();
 
   for (const RangeCount& count : counts) {
+    if (!count.counted) continue;
     if (count.read_failed) return CountStatus::ReadFailed;
     join_range(results, count.results, request);
     // Ranges after the end mark hold nothing one pass would read, their faults included.

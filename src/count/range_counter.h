@@ -14,8 +14,10 @@ namespace quillstone {
 
 /// Where the ranges of a file of `size` bytes begin when it is cut into about
 /// `range_count` parts: 0, and for each later part the byte after the first LF at or past
-/// an even split point. Every range thus begins at a record start and sees the same
-/// records a single pass would. Parts that would be empty are left out.
+/// an even split point, when that LF comes before the next part's split point. A part
+/// without such an LF has no range of its own: the range before it goes on to the first
+/// LF past the split. Every range thus begins at a record start and sees the same records
+/// a single pass would, and finding the starts reads each byte once at most.
 std::vector<std::uint64_t> range_starts(const RandomAccessSource& source, std::uint64_t size,
                                         std::size_t range_count);
 
@@ -24,11 +26,14 @@ std::vector<std::uint64_t> range_starts(const RandomAccessSource& source, std::u
 /// those already listed.
 void join_range(CountResults& total, const CountResults& range, const CountRequest& request);
 
-/// Counts the first `source.size()` bytes of `source` in `range_count` ranges, each on
-/// its own thread (one range is counted on this thread), and joins them. The results are
-/// those of one pass, byte for byte: a range that meets the 0x1A end mark ends the input
-/// there, and later ranges are left out. A failed read, or a source found shorter than
-/// its size, gives ReadFailed, and the results are then incomplete.
+/// Counts the first `source.size()` bytes of `source` in up to `range_count` ranges, each
+/// on its own thread (one range is counted on this thread), and joins them. Each thread
+/// finds its own range's start within its own part, and a range ends where the next one
+/// with a start begins, reading on over parts without one; a file with few LFs thus
+/// costs on many threads about what it costs on one. The results
+/// are those of one pass, byte for byte: a range that meets the 0x1A end mark ends the
+/// input there, and later ranges are left out. A failed read, or a source found shorter
+/// than its size, gives ReadFailed, and the results are then incomplete.
 [[nodiscard]] CountStatus count_in_ranges(const RandomAccessSource& source,
                                           const CountRequest& request, CountResults& results,
                                           std::size_t range_count,

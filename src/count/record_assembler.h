@@ -14,10 +14,17 @@ namespace quillstone {
 /// text-mode rules on the way: CR LF reads as LF and a lone CR stays. (A 0x1A byte ends
 /// the input; the caller stops feeding there.) Records come out exactly as if they had
 /// been read one line at a time, however the input is cut into pieces.
+///
+/// Only a CR directly before an LF reads differently from its raw bytes, so the raw text
+/// is searched for LFs alone, each byte once: between two LFs the bytes go into records
+/// as they are, and a CR is looked at only where it stands just before an LF or at the
+/// end of a piece. A record that lies whole and untranslated in the piece is handed out
+/// where it lies, without a copy.
 class RecordAssembler {
  public:
   /// Translates `raw` and calls `on_record(std::string_view)` for every record it
-  /// completes. A partial record and a CR at the very end wait for the next piece.
+  /// completes; the view lasts until the call returns. A partial record and a CR at the
+  /// very end wait for the next piece.
   template <class OnRecord>
   void feed(std::string_view raw, OnRecord&& on_record);
 
@@ -27,6 +34,13 @@ class RecordAssembler {
 
   /// True when nothing is waiting: the next byte fed starts a record.
   bool at_record_start() const { return length_ == 0 && !cr_pending_; }
+
+  /// Raw bytes that complete the record begun, if none of them is an LF and the last is
+  /// no CR; always at least 1. Feeding no more than these ends no record too early.
+  std::size_t bytes_to_fill() const {
+    const std::size_t waiting = length_ + (cr_pending_ ? 1 : 0);
+    return waiting < kMaxRecordLength ? kMaxRecordLength - waiting : 1;
+  }
 
  private:
   template <class OnRecord>
@@ -38,48 +52,74 @@ class RecordAssembler {
     }
   }
 
+  /// Adds `size` translated bytes that hold no LF to the records, cutting a record at
+  /// every kMaxRecordLength bytes.
+  template <class OnRecord>
+  void append_run(const char* bytes, std::size_t size, OnRecord& on_record);
+
   // What waits between two pieces. Invariant: `length_` < kMaxRecordLength, the first
   // `length_` bytes of `record_` are a record begun but not complete, and `cr_pending_`
-  // says that the last raw byte fed was a CR not yet in `record_`.
+  // says that the last raw byte fed was a CR not yet in `record_`: whether it stays
+  // depends on the first byte of the next piece.
   std::array<char, kMaxRecordLength> record_{};
   std::size_t length_ = 0;
   bool cr_pending_ = false;
 };
 
 template <class OnRecord>
-void RecordAssembler::feed(std::string_view raw, OnRecord&& on_record) {
-  std::size_t at = 0;
-  while (at < raw.size()) {
-    if (cr_pending_) {
-      cr_pending_ = false;
-      if (raw[at] == '\n') {
-        append('\n', on_record);
-        ++at;
-        continue;
-      }
-      append('\r', on_record);
+void RecordAssembler::append_run(const char* bytes, std::size_t size, OnRecord& on_record) {
+  while (size != 0) {
+    if (length_ == 0 && size >= kMaxRecordLength) {
+      on_record(std::string_view(bytes, kMaxRecordLength));
+      bytes += kMaxRecordLength;
+      size -= kMaxRecordLength;
+      continue;
     }
-    // Copy the run up to the next CR or LF, or as much as fills the record.
-    const char* run = raw.data() + at;
     const std::size_t room = kMaxRecordLength - length_;
-    std::size_t span = raw.size() - at < room ? raw.size() - at : room;
-    if (const char* lf = find_byte(run, span, '\n')) span = static_cast<std::size_t>(lf - run);
-    if (const char* cr = find_byte(run, span, '\r')) span = static_cast<std::size_t>(cr - run);
-    std::memcpy(record_.data() + length_, run, span);
-    length_ += span;
-    at += span;
+    const std::size_t taken = size < room ? size : room;
+    std::memcpy(record_.data() + length_, bytes, taken);
+    length_ += taken;
+    bytes += taken;
+    size -= taken;
     if (length_ == kMaxRecordLength) {
       on_record(std::string_view(record_.data(), length_));
       length_ = 0;
-    } else if (at < raw.size()) {
-      // The run stopped at a line-end byte.
-      if (raw[at] == '\r') {
-        cr_pending_ = true;
-      } else {
-        append('\n', on_record);
-      }
-      ++at;
     }
+  }
+}
+
+template <class OnRecord>
+void RecordAssembler::feed(std::string_view raw, OnRecord&& on_record) {
+  const char* at = raw.data();
+  const char* const end = at + raw.size();
+  if (at == end) return;
+  if (cr_pending_) {
+    cr_pending_ = false;
+    if (*at == '\n') {
+      append('\n', on_record);
+      ++at;
+    } else {
+      append('\r', on_record);
+    }
+  }
+  while (at < end) {
+    const char* const lf = find_byte(at, static_cast<std::size_t>(end - at), '\n');
+    if (lf == nullptr) {
+      // No LF in the rest of the piece: a CR at its end may still read as part of CR LF.
+      const char* const kept = end[-1] == '\r' ? end - 1 : end;
+      append_run(at, static_cast<std::size_t>(kept - at), on_record);
+      cr_pending_ = kept != end;
+      return;
+    }
+    const bool cr_drops = lf > at && lf[-1] == '\r';
+    const auto line = static_cast<std::size_t>(lf + 1 - at);
+    if (length_ == 0 && !cr_drops && line <= kMaxRecordLength) {
+      on_record(std::string_view(at, line));
+    } else {
+      append_run(at, line - 1 - (cr_drops ? 1 : 0), on_record);
+      append('\n', on_record);
+    }
+    at = lf + 1;
   }
 }
 
