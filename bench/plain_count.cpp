@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "cli/options.h"
 #include "cli/rows.h"
 #include "cli/run_settings.h"
@@ -91,7 +92,7 @@ void enter(quillstone::ValueTable& table, const char* value, std::size_t length)
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string_view> arguments;
+  std::vector<quillstone::Argument> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
   quillstone::RunSettings settings;
   if (quillstone::parse_arguments(arguments, settings) != quillstone::ArgumentError::None) {
