@@ -84,10 +84,89 @@ AVX2_INLINE __m256i tally_hits(__m256i tally, __m256i hits, unsigned bucket) {
                  hits, _mm256_load_si256(reinterpret_cast<const __m256i*>(kBucketByte[bucket]))));
 }
 
+/// The needles that keep a position list, as the confirmation finds them: the bit of
+/// their lane in a candidate's hit bits (4 per bucket) and their start before the window.
+struct ListedNeedles {
+  std::size_t count = 0;
+  unsigned bit[kPositionLists] = {};
+  std::uint32_t offset[kPositionLists] = {};
+  std::size_t list[kPositionLists] = {};
+};
+
+ListedNeedles listed_needles(const MultiSearch& search) {
+  ListedNeedles listed;
+  for (unsigned rest = search.listed; rest != 0; rest &= rest - 1) {
+    const unsigned bucket = static_cast<unsigned>(__builtin_ctz(rest));
+    for (std::uint32_t e = search.bucket_begin[bucket]; e < search.bucket_begin[bucket + 1]; ++e) {
+      const BucketNeedle& needle = search.needles[e];
+      if (needle.list < 0 || listed.count == kPositionLists) continue;
+      listed.bit[listed.count] = 4 * bucket + lane_of(e - search.bucket_begin[bucket]);
+      listed.offset[listed.count] = needle.offset;
+      listed.list[listed.count] = static_cast<std::size_t>(needle.list);
+      ++listed.count;
+    }
+  }
+  return listed;
+}
+
+/// Confirms candidates [first, last), whose frames lie in the text, with the needles of
+/// each bucket 4 at once and no test per candidate of its own, unless `kOneByOne` (a
+/// candidate of a bucket the frames cannot serve goes needle by needle) or `kListed` (the
+/// listed needles' hits are stored, the entry written at every candidate and the list
+/// growing by the hit, without a branch: a branch per listed bucket made `-c` at 20
+/// strings on a dense log 1.45 times as long as the count without it).
+template <bool kOneByOne, bool kListed>
+AVX2_INLINE void confirm_inside_avx2(const char* text, std::size_t size, std::size_t begin,
+                                     const MultiSearch& search, const std::uint8_t* bits,
+                                     const std::uint32_t* candidates, std::size_t first,
+                                     std::size_t last, const ListedNeedles& listed,
+                                     std::uint64_t (&totals)[kBucketCount][kLanes],
+                                     TileOutput& output) {
+  const __m256i zero = _mm256_setzero_si256();
+  const unsigned verified = search.verified;
+  const unsigned one_by_one = search.one_by_one;
+  // A candidate adds at most 1 to each byte: 255 of them fill none.
+  for (std::size_t i = first; i < last;) {
+    __m256i tally = zero;
+    const std::size_t chunk_end = last - i > 255 ? i + 255 : last;
+    for (; i < chunk_end; ++i) {
+      const std::size_t p = candidates[i];
+      unsigned buckets = bits[p - begin] & verified;
+      if (kOneByOne && (buckets & one_by_one) != 0) {
+        confirm_candidate(text, size, p, buckets, search, output);
+        continue;
+      }
+      const __m256i around = _mm256_broadcastsi128_si256(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p - kFrameHalf)));
+      unsigned hit_bits = 0;
+      do {
+        const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
+        buckets &= buckets - 1;
+        const __m256i hits = bucket_hits_avx2(around, search, bucket);
+        tally = tally_hits(tally, hits, bucket);
+        if (kListed) {
+          hit_bits |= static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(hits)))
+                      << (4 * bucket);
+        }
+      } while (buckets != 0);
+      if (kListed) {
+        for (std::size_t k = 0; k < listed.count; ++k) {
+          const std::size_t list = listed.list[k];
+          output.lists[list][output.stored[list]] =
+              static_cast<std::uint32_t>(p - listed.offset[k]);
+          output.stored[list] += (hit_bits >> listed.bit[k]) & 1;
+        }
+      }
+    }
+    add_tally(tally, totals);
+  }
+}
+
 /// The candidates confirmed with the needles of a bucket compared 4 at once: the frame
 /// around each candidate, broadcast to both halves, against the frames of needles 0 and 1
 /// and of needles 2 and 3, a needle matching when both its words do. Candidates near the
-/// text's edges, and buckets the frames cannot serve, go needle by needle.
+/// text's edges, and buckets the frames cannot serve, go needle by needle. Candidates are
+/// taken in order, so that the lists ascend.
 __attribute__((target("avx2"))) void confirm_candidates_avx2(
     const char* text, std::size_t size, std::size_t begin, const MultiSearch& search,
     const std::uint8_t* bits, const std::uint32_t* candidates, std::size_t count,
@@ -97,83 +176,38 @@ __attribute__((target("avx2"))) void confirm_candidates_avx2(
   // byte can overflow. Counters in memory, added at every candidate, cost 6 % of the time
   // at 20 strings on the benchmark log, each add waiting for the one before it.
   std::uint64_t totals[kBucketCount][kLanes] = {};
-  const __m256i zero = _mm256_setzero_si256();
-  __m256i tally = zero;
   const unsigned verified = search.verified;
   const unsigned one_by_one = search.one_by_one;
-  if ((one_by_one | search.listed) == 0) {
-    // Without lists the order of the candidates does not matter, so the few whose frame
-    // leaves the text (the first and last, as candidates ascend) go needle by needle first,
-    // and the rest are confirmed with no test of their own. At 20 strings on the benchmark
-    // log the whole run took 0.79 times as long as with those tests at every candidate
-    // (paired runs, one core).
-    std::size_t first = 0;
-    while (first < count && candidates[first] < kFrameHalf) ++first;
-    std::size_t last = count;
-    while (last > first && candidates[last - 1] + kFrameHalf > size) --last;
-    auto needle_by_needle = [&](std::size_t i) {
-      const std::size_t p = candidates[i];
-      confirm_candidate(text, size, p, bits[p - begin] & verified, search, output);
-    };
-    for (std::size_t i = 0; i < first; ++i) needle_by_needle(i);
-    for (std::size_t i = last; i < count; ++i) needle_by_needle(i);
-    // A candidate adds at most 1 to each byte: 255 of them fill none.
-    for (std::size_t i = first; i < last;) {
-      const std::size_t chunk_end = last - i > 255 ? i + 255 : last;
-      for (; i < chunk_end; ++i) {
-        const std::size_t p = candidates[i];
-        unsigned buckets = bits[p - begin] & verified;
-        const __m256i around = _mm256_broadcastsi128_si256(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p - kFrameHalf)));
-        do {
-          const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
-          buckets &= buckets - 1;
-          tally = tally_hits(tally, bucket_hits_avx2(around, search, bucket), bucket);
-        } while (buckets != 0);
-      }
-      add_tally(tally, totals);
-      tally = zero;
+  // Only the first and last candidates (they ascend) can have a frame that leaves the
+  // text; the rest are confirmed with no test of that. At 20 strings on the benchmark log
+  // the whole run took 0.79 times as long as with the test at every candidate (paired
+  // runs, one core).
+  std::size_t first = 0;
+  while (first < count && candidates[first] < kFrameHalf) ++first;
+  std::size_t last = count;
+  while (last > first && candidates[last - 1] + kFrameHalf > size) --last;
+  auto needle_by_needle = [&](std::size_t i) {
+    const std::size_t p = candidates[i];
+    confirm_candidate(text, size, p, bits[p - begin] & verified, search, output);
+  };
+  for (std::size_t i = 0; i < first; ++i) needle_by_needle(i);
+  const ListedNeedles listed = listed_needles(search);
+  if (one_by_one != 0) {
+    if (listed.count != 0) {
+      confirm_inside_avx2<true, true>(text, size, begin, search, bits, candidates, first, last,
+                                      listed, totals, output);
+    } else {
+      confirm_inside_avx2<true, false>(text, size, begin, search, bits, candidates, first, last,
+                                       listed, totals, output);
     }
+  } else if (listed.count != 0) {
+    confirm_inside_avx2<false, true>(text, size, begin, search, bits, candidates, first, last,
+                                     listed, totals, output);
   } else {
-    std::size_t tallied = 0;  // candidates since the totals were last brought up to date
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t p = candidates[i];
-      unsigned buckets = bits[p - begin] & verified;
-      // A frame inside the text holds every needle of these buckets within the text.
-      if ((buckets & one_by_one) != 0 || p < kFrameHalf || p + kFrameHalf > size) {
-        confirm_candidate(text, size, p, buckets, search, output);
-        continue;
-      }
-      const __m256i around = _mm256_broadcastsi128_si256(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p - kFrameHalf)));
-      do {
-        const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
-        buckets &= buckets - 1;
-        const __m256i hits = bucket_hits_avx2(around, search, bucket);
-        tally = tally_hits(tally, hits, bucket);
-        if ((search.listed >> bucket) & 1) {
-          const auto lanes = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(hits)));
-          for (std::uint32_t e = search.bucket_begin[bucket]; e < search.bucket_begin[bucket + 1];
-               ++e) {
-            const BucketNeedle& needle = search.needles[e];
-            if (needle.list < 0) continue;
-            const std::uint32_t n = e - search.bucket_begin[bucket];
-            const unsigned lane = lane_of(n);
-            const auto list = static_cast<std::size_t>(needle.list);
-            output.lists[list][output.stored[list]] = static_cast<std::uint32_t>(p - needle.offset);
-            output.stored[list] += (lanes >> lane) & 1;
-          }
-        }
-      } while (buckets != 0);
-      // A candidate adds at most 1 to each byte.
-      if (++tallied == 255) {
-        add_tally(tally, totals);
-        tally = zero;
-        tallied = 0;
-      }
-    }
-    add_tally(tally, totals);
+    confirm_inside_avx2<false, false>(text, size, begin, search, bits, candidates, first, last,
+                                      listed, totals, output);
   }
+  for (std::size_t i = last; i < count; ++i) needle_by_needle(i);
   for (unsigned rest = verified & ~one_by_one; rest != 0; rest &= rest - 1) {
     const unsigned bucket = static_cast<unsigned>(__builtin_ctz(rest));
     for (unsigned lane = 0; lane < kLanes; ++lane) {
