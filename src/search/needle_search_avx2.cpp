@@ -40,9 +40,16 @@ __attribute__((target("avx2"))) std::size_t find_matches_avx2(const char* text, 
   const std::size_t loop_end = whole < loadable ? whole : loadable;
   std::size_t count = 0;
   std::size_t at = 0;
-  for (; at < loop_end; at += 64) {
-    const std::uint64_t mask = candidates_avx2(a, b, at, first, second);
-    if (mask != 0) count = confirm_candidates(mask, text, at, needle, positions, count);
+  if (needle.frequent) {
+    for (; at < loop_end; at += 64) {
+      const std::uint64_t mask = candidates_avx2(a, b, at, first, second);
+      count = confirm_frequent(mask, text, at, needle, positions, count);
+    }
+  } else {
+    for (; at < loop_end; at += 64) {
+      const std::uint64_t mask = candidates_avx2(a, b, at, first, second);
+      if (mask != 0) count = confirm_candidates(mask, text, at, needle, positions, count);
+    }
   }
   if (at < starts && at < loadable) {
     const std::uint64_t mask = candidates_avx2(a, b, at, first, second) & starts_below(starts - at);
