@@ -111,11 +111,10 @@ ListedNeedles listed_needles(const MultiSearch& search) {
 
 /// Confirms candidates [first, last), whose frames lie in the text, with the needles of
 /// each bucket 4 at once and no test per candidate of its own, unless `kOneByOne` (a
-/// candidate of a bucket the frames cannot serve goes needle by needle) or `kListed` (the
-/// listed needles' hits are stored, the entry written at every candidate and the list
-/// growing by the hit, without a branch: a branch per listed bucket made `-c` at 20
-/// strings on a dense log 1.45 times as long as the count without it).
-template <bool kOneByOne, bool kListed>
+/// candidate of a bucket the frames cannot serve goes needle by needle). The hits of the
+/// `kLists` listed needles are stored without a branch: the entry is written at every
+/// candidate and the list grows by the hit.
+template <bool kOneByOne, std::size_t kLists>
 AVX2_INLINE void confirm_inside_avx2(const char* text, std::size_t size, std::size_t begin,
                                      const MultiSearch& search, const std::uint8_t* bits,
                                      const std::uint32_t* candidates, std::size_t first,
@@ -125,6 +124,15 @@ AVX2_INLINE void confirm_inside_avx2(const char* text, std::size_t size, std::si
   const __m256i zero = _mm256_setzero_si256();
   const unsigned verified = search.verified;
   const unsigned one_by_one = search.one_by_one;
+  // The lists' ends are kept in locals, not in `output`: there each candidate's add waited
+  // for the one before it through memory.
+  constexpr std::size_t kSlots = kLists > 0 ? kLists : 1;
+  std::uint32_t* entries[kSlots] = {};
+  std::size_t stored[kSlots] = {};
+  for (std::size_t k = 0; k < kLists; ++k) {
+    entries[k] = output.lists[listed.list[k]];
+    stored[k] = output.stored[listed.list[k]];
+  }
   // A candidate adds at most 1 to each byte: 255 of them fill none.
   for (std::size_t i = first; i < last;) {
     __m256i tally = zero;
@@ -133,32 +141,52 @@ AVX2_INLINE void confirm_inside_avx2(const char* text, std::size_t size, std::si
       const std::size_t p = candidates[i];
       unsigned buckets = bits[p - begin] & verified;
       if (kOneByOne && (buckets & one_by_one) != 0) {
+        for (std::size_t k = 0; k < kLists; ++k) output.stored[listed.list[k]] = stored[k];
         confirm_candidate(text, size, p, buckets, search, output);
+        for (std::size_t k = 0; k < kLists; ++k) stored[k] = output.stored[listed.list[k]];
         continue;
       }
       const __m256i around = _mm256_broadcastsi128_si256(
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p - kFrameHalf)));
-      unsigned hit_bits = 0;
+      std::uint32_t hit_bits = 0;  // 4 a bucket, lane by lane
       do {
         const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
         buckets &= buckets - 1;
         const __m256i hits = bucket_hits_avx2(around, search, bucket);
         tally = tally_hits(tally, hits, bucket);
-        if (kListed) {
-          hit_bits |= static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(hits)))
+        if (kLists > 0) {
+          hit_bits |= static_cast<std::uint32_t>(_mm256_movemask_pd(_mm256_castsi256_pd(hits)))
                       << (4 * bucket);
         }
       } while (buckets != 0);
-      if (kListed) {
-        for (std::size_t k = 0; k < listed.count; ++k) {
-          const std::size_t list = listed.list[k];
-          output.lists[list][output.stored[list]] =
-              static_cast<std::uint32_t>(p - listed.offset[k]);
-          output.stored[list] += (hit_bits >> listed.bit[k]) & 1;
-        }
+      for (std::size_t k = 0; k < kLists; ++k) {
+        entries[k][stored[k]] = static_cast<std::uint32_t>(p - listed.offset[k]);
+        stored[k] += (hit_bits >> listed.bit[k]) & 1;
       }
     }
     add_tally(tally, totals);
+  }
+  for (std::size_t k = 0; k < kLists; ++k) output.stored[listed.list[k]] = stored[k];
+}
+
+/// confirm_inside_avx2 for the search's lists.
+template <bool kOneByOne>
+AVX2_INLINE void confirm_inside_listed_avx2(const char* text, std::size_t size, std::size_t begin,
+                                            const MultiSearch& search, const std::uint8_t* bits,
+                                            const std::uint32_t* candidates, std::size_t first,
+                                            std::size_t last, const ListedNeedles& listed,
+                                            std::uint64_t (&totals)[kBucketCount][kLanes],
+                                            TileOutput& output) {
+  static_assert(kPositionLists == 2, "one instance for each number of lists");
+  if (listed.count == 0) {
+    confirm_inside_avx2<kOneByOne, 0>(text, size, begin, search, bits, candidates, first, last,
+                                      listed, totals, output);
+  } else if (listed.count == 1) {
+    confirm_inside_avx2<kOneByOne, 1>(text, size, begin, search, bits, candidates, first, last,
+                                      listed, totals, output);
+  } else {
+    confirm_inside_avx2<kOneByOne, 2>(text, size, begin, search, bits, candidates, first, last,
+                                      listed, totals, output);
   }
 }
 
@@ -193,18 +221,10 @@ __attribute__((target("avx2"))) void confirm_candidates_avx2(
   for (std::size_t i = 0; i < first; ++i) needle_by_needle(i);
   const ListedNeedles listed = listed_needles(search);
   if (one_by_one != 0) {
-    if (listed.count != 0) {
-      confirm_inside_avx2<true, true>(text, size, begin, search, bits, candidates, first, last,
-                                      listed, totals, output);
-    } else {
-      confirm_inside_avx2<true, false>(text, size, begin, search, bits, candidates, first, last,
-                                       listed, totals, output);
-    }
-  } else if (listed.count != 0) {
-    confirm_inside_avx2<false, true>(text, size, begin, search, bits, candidates, first, last,
+    confirm_inside_listed_avx2<true>(text, size, begin, search, bits, candidates, first, last,
                                      listed, totals, output);
   } else {
-    confirm_inside_avx2<false, false>(text, size, begin, search, bits, candidates, first, last,
+    confirm_inside_listed_avx2<false>(text, size, begin, search, bits, candidates, first, last,
                                       listed, totals, output);
   }
   for (std::size_t i = last; i < count; ++i) needle_by_needle(i);
