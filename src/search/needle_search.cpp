@@ -12,8 +12,8 @@ namespace {
 constexpr std::size_t kPairTrials = 4;
 /// A needle is frequent when its pair lets through at least one sample position per this
 /// many 64-position steps. The benchmark's dense string on its dense log (a match in 64 %
-/// of the steps) took 0.76 times as long with the branch-free first candidate, INFO on
-/// the sparse log (77 %) 0.84 (paired runs, one core); ERROR (3 %) would pay for a
+/// of the steps) took 0.67 times as long with the branch-free first candidate, INFO on
+/// the sparse log (77 %) 0.85 (paired runs, one core); ERROR (3 %) would pay for a
 /// confirmation at nearly every step for nothing.
 constexpr std::size_t kFrequentSteps = 8;
 
