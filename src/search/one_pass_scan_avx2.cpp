@@ -109,21 +109,19 @@ ListedNeedles listed_needles(const MultiSearch& search) {
   return listed;
 }
 
-/// Confirms candidates [first, last), whose frames lie in the text, with the needles of
-/// each bucket 4 at once and no test per candidate of its own, unless `kOneByOne` (a
-/// candidate of a bucket the frames cannot serve goes needle by needle). The hits of the
-/// `kLists` listed needles are stored without a branch: the entry is written at every
-/// candidate and the list grows by the hit.
-template <bool kOneByOne, std::size_t kLists>
-AVX2_INLINE void confirm_inside_avx2(const char* text, std::size_t size, std::size_t begin,
-                                     const MultiSearch& search, const std::uint8_t* bits,
-                                     const std::uint32_t* candidates, std::size_t first,
-                                     std::size_t last, const ListedNeedles& listed,
+/// Confirms candidates [first, last), whose frames lie in the text and hold every needle
+/// of their buckets, with the needles of each bucket 4 at once and no test per candidate
+/// of its own. The hits of the `kLists` listed needles are stored without a branch: the
+/// entry is written at every candidate and the list grows by the hit.
+template <std::size_t kLists>
+AVX2_INLINE void confirm_inside_avx2(const char* text, std::size_t begin, const MultiSearch& search,
+                                     const std::uint8_t* bits, const std::uint32_t* candidates,
+                                     std::size_t first, std::size_t last,
+                                     const ListedNeedles& listed,
                                      std::uint64_t (&totals)[kBucketCount][kLanes],
                                      TileOutput& output) {
   const __m256i zero = _mm256_setzero_si256();
   const unsigned verified = search.verified;
-  const unsigned one_by_one = search.one_by_one;
   // The lists' ends are kept in locals, not in `output`: there each candidate's add waited
   // for the one before it through memory.
   constexpr std::size_t kSlots = kLists > 0 ? kLists : 1;
@@ -140,12 +138,6 @@ AVX2_INLINE void confirm_inside_avx2(const char* text, std::size_t size, std::si
     for (; i < chunk_end; ++i) {
       const std::size_t p = candidates[i];
       unsigned buckets = bits[p - begin] & verified;
-      if (kOneByOne && (buckets & one_by_one) != 0) {
-        for (std::size_t k = 0; k < kLists; ++k) output.stored[listed.list[k]] = stored[k];
-        confirm_candidate(text, size, p, buckets, search, output);
-        for (std::size_t k = 0; k < kLists; ++k) stored[k] = output.stored[listed.list[k]];
-        continue;
-      }
       const __m256i around = _mm256_broadcastsi128_si256(
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p - kFrameHalf)));
       std::uint32_t hit_bits = 0;  // 4 a bucket, lane by lane
@@ -170,8 +162,7 @@ AVX2_INLINE void confirm_inside_avx2(const char* text, std::size_t size, std::si
 }
 
 /// confirm_inside_avx2 for the search's lists.
-template <bool kOneByOne>
-AVX2_INLINE void confirm_inside_listed_avx2(const char* text, std::size_t size, std::size_t begin,
+AVX2_INLINE void confirm_inside_listed_avx2(const char* text, std::size_t begin,
                                             const MultiSearch& search, const std::uint8_t* bits,
                                             const std::uint32_t* candidates, std::size_t first,
                                             std::size_t last, const ListedNeedles& listed,
@@ -179,14 +170,14 @@ AVX2_INLINE void confirm_inside_listed_avx2(const char* text, std::size_t size, 
                                             TileOutput& output) {
   static_assert(kPositionLists == 2, "one instance for each number of lists");
   if (listed.count == 0) {
-    confirm_inside_avx2<kOneByOne, 0>(text, size, begin, search, bits, candidates, first, last,
-                                      listed, totals, output);
+    confirm_inside_avx2<0>(text, begin, search, bits, candidates, first, last, listed, totals,
+                           output);
   } else if (listed.count == 1) {
-    confirm_inside_avx2<kOneByOne, 1>(text, size, begin, search, bits, candidates, first, last,
-                                      listed, totals, output);
+    confirm_inside_avx2<1>(text, begin, search, bits, candidates, first, last, listed, totals,
+                           output);
   } else {
-    confirm_inside_avx2<kOneByOne, 2>(text, size, begin, search, bits, candidates, first, last,
-                                      listed, totals, output);
+    confirm_inside_avx2<2>(text, begin, search, bits, candidates, first, last, listed, totals,
+                           output);
   }
 }
 
@@ -206,28 +197,66 @@ __attribute__((target("avx2"))) void confirm_candidates_avx2(
   std::uint64_t totals[kBucketCount][kLanes] = {};
   const unsigned verified = search.verified;
   const unsigned one_by_one = search.one_by_one;
-  // Only the first and last candidates (they ascend) can have a frame that leaves the
-  // text; the rest are confirmed with no test of that. At 20 strings on the benchmark log
-  // the whole run took 0.79 times as long as with the test at every candidate (paired
-  // runs, one core).
-  std::size_t first = 0;
-  while (first < count && candidates[first] < kFrameHalf) ++first;
-  std::size_t last = count;
-  while (last > first && candidates[last - 1] + kFrameHalf > size) --last;
-  auto needle_by_needle = [&](std::size_t i) {
-    const std::size_t p = candidates[i];
-    confirm_candidate(text, size, p, bits[p - begin] & verified, search, output);
-  };
-  for (std::size_t i = 0; i < first; ++i) needle_by_needle(i);
-  const ListedNeedles listed = listed_needles(search);
   if (one_by_one != 0) {
-    confirm_inside_listed_avx2<true>(text, size, begin, search, bits, candidates, first, last,
-                                     listed, totals, output);
+    // Candidates of a bucket the frames cannot serve go needle by needle, tested one by
+    // one with those near the edges. (Testing only those, as below, made 20 strings of a
+    // over a text of a 1.17 times as long, in as many instructions.)
+    __m256i tally = _mm256_setzero_si256();
+    std::size_t tallied = 0;  // candidates since the totals were last brought up to date
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t p = candidates[i];
+      unsigned buckets = bits[p - begin] & verified;
+      // A frame inside the text holds every needle of these buckets within the text.
+      if ((buckets & one_by_one) != 0 || p < kFrameHalf || p + kFrameHalf > size) {
+        confirm_candidate(text, size, p, buckets, search, output);
+        continue;
+      }
+      const __m256i around = _mm256_broadcastsi128_si256(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p - kFrameHalf)));
+      do {
+        const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
+        buckets &= buckets - 1;
+        const __m256i hits = bucket_hits_avx2(around, search, bucket);
+        tally = tally_hits(tally, hits, bucket);
+        if ((search.listed >> bucket) & 1) {
+          const auto lanes = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(hits)));
+          for (std::uint32_t e = search.bucket_begin[bucket]; e < search.bucket_begin[bucket + 1];
+               ++e) {
+            const BucketNeedle& needle = search.needles[e];
+            if (needle.list < 0) continue;
+            const std::uint32_t n = e - search.bucket_begin[bucket];
+            const auto list = static_cast<std::size_t>(needle.list);
+            output.lists[list][output.stored[list]] = static_cast<std::uint32_t>(p - needle.offset);
+            output.stored[list] += (lanes >> lane_of(n)) & 1;
+          }
+        }
+      } while (buckets != 0);
+      // A candidate adds at most 1 to each byte.
+      if (++tallied == 255) {
+        add_tally(tally, totals);
+        tally = _mm256_setzero_si256();
+        tallied = 0;
+      }
+    }
+    add_tally(tally, totals);
   } else {
-    confirm_inside_listed_avx2<false>(text, size, begin, search, bits, candidates, first, last,
-                                      listed, totals, output);
+    // Only the first and last candidates (they ascend) can have a frame that leaves the
+    // text; the rest are confirmed with no test of that. At 20 strings on the benchmark
+    // log the whole run took 0.79 times as long as with the test at every candidate
+    // (paired runs, one core).
+    std::size_t first = 0;
+    while (first < count && candidates[first] < kFrameHalf) ++first;
+    std::size_t last = count;
+    while (last > first && candidates[last - 1] + kFrameHalf > size) --last;
+    auto needle_by_needle = [&](std::size_t i) {
+      const std::size_t p = candidates[i];
+      confirm_candidate(text, size, p, bits[p - begin] & verified, search, output);
+    };
+    for (std::size_t i = 0; i < first; ++i) needle_by_needle(i);
+    confirm_inside_listed_avx2(text, begin, search, bits, candidates, first, last,
+                               listed_needles(search), totals, output);
+    for (std::size_t i = last; i < count; ++i) needle_by_needle(i);
   }
-  for (std::size_t i = last; i < count; ++i) needle_by_needle(i);
   for (unsigned rest = verified & ~one_by_one; rest != 0; rest &= rest - 1) {
     const unsigned bucket = static_cast<unsigned>(__builtin_ctz(rest));
     for (unsigned lane = 0; lane < kLanes; ++lane) {
