@@ -43,9 +43,13 @@ TEST(SearchKernel, FindsEveryMatchAtEveryOffset) {
       for (std::size_t front = 0; front < 70; ++front) {
         for (const std::size_t back : {0u, 1u, 31u, 33u}) {
           const std::string text = std::string(front, '.') + seed.haystack + std::string(back, '.');
-          // Rare positions chosen on the text itself, and on an unhelpful sample.
-          for (const std::string& sample : {text, std::string("zzzz")}) {
-            const NeedleSearch needle = prepare_needle(seed.needle, sample);
+          // Rare positions chosen on the text itself, and on an unhelpful sample; each
+          // confirmed as a frequent needle and as a rare one.
+          for (const auto& [sample, frequent] :
+               {std::pair{text, false}, std::pair{text, true},
+                std::pair{std::string("zzzz"), false}, std::pair{std::string("zzzz"), true}}) {
+            NeedleSearch needle = prepare_needle(seed.needle, sample);
+            needle.frequent = frequent;
             std::vector<std::uint32_t> expected;
             for (const auto p : seed.positions)
               expected.push_back(p + static_cast<std::uint32_t>(front));
@@ -57,7 +61,7 @@ TEST(SearchKernel, FindsEveryMatchAtEveryOffset) {
                   kernel->find_matches(readable.data(), text.size(), room, needle, found.data());
               found.resize(count);
               ASSERT_EQ(found, expected) << kernel->name << " needle " << seed.needle << " front "
-                                         << front << " room " << room;
+                                         << front << " room " << room << " frequent " << frequent;
               ASSERT_EQ(kernel->find_matches(readable.data(), text.size(), room, needle, nullptr),
                         count);
             }

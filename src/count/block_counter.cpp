@@ -23,14 +23,6 @@ bool holds_line_end_byte(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
-/// The last `byte` in [text, text + size), or null; MinGW has no memrchr.
-const char* find_last_byte(const char* text, std::size_t size, char byte) {
-  for (std::size_t i = size; i > 0; --i) {
-    if (text[i - 1] == byte) return text + i - 1;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 BlockCounter::BlockCounter(const CountRequest& request, CountResults& results,
@@ -312,10 +304,10 @@ void BlockCounter::update_runs(const char* text, std::size_t size, std::size_t m
   for (std::size_t i = 0; i < matches; ++i) {
     const std::size_t at = run_positions_[i];
     if (at < unseen) continue;  // another match in a line already counted
-    const char* lf_before = find_last_byte(text + unseen, at - unseen, '\n');
-    const std::size_t line_start =
-        lf_before ? static_cast<std::size_t>(lf_before - text) + 1 : unseen;
-    if (line_start != unseen) results_.end_run();  // lines without string 1 came between
+    // Lines without string 1 came between when an LF stands before the match's line:
+    // found forward from `unseen` with the vector search, where looking back from the
+    // match went byte by byte over the start of its line.
+    if (find_byte(text + unseen, at - unseen, '\n') != nullptr) results_.end_run();
     results_.extend_run();
     const char* lf_after = find_byte(text + at, size - at, '\n');
     unseen = lf_after ? static_cast<std::size_t>(lf_after - text) + 1 : size;

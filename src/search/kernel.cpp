@@ -11,8 +11,9 @@ namespace {
 
 /// Measured on the benchmark log with AVX2: 4 needles took 0.35 s alone and 0.36 s in one
 /// pass, 8 needles 0.51 s alone and 0.40 s in one pass. On a dense log (20 strings, about
-/// 54 matches per KiB) the one pass took 1.20 times as long as the needles alone at 3
-/// needles, 1.12 at 4, 0.88 at 5 and 0.70 at 6.
+/// 54 matches per KiB), since frequent needles confirm without a branch, the one pass took
+/// 1.17 times as long as the needles alone at 4 needles and 1.03 at 5; on the sparse log
+/// 0.99 at 4 and 0.88 at 5.
 constexpr std::size_t kOnePassFrom = 5;
 /// Over a file of 16 KB with 20 strings, the one pass (with its plan) and the needles alone
 /// took the same time, over 4 KB the needles alone 0.94 of it; over a one-line file the

@@ -21,35 +21,58 @@ inline std::uint64_t starts_below(std::size_t starts) {
   return starts >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << starts) - 1;
 }
 
-/// Confirms the candidates in `mask` (bit j: a candidate at offset base + j).
+/// Whether the needle starts at `at`, `candidate` false giving false (the loads are made
+/// all the same).
 ///
 /// Frequent needles have a candidate in nearly every line, and a branch per candidate
 /// then mispredicts often enough to cost more than the vector scan itself. So the first
-/// 8 bytes are compared as one masked word and the count grows by the comparison's
-/// result; a needle of 9 to 16 bytes adds its last 8 bytes as a second word, and only a
-/// longer one whose words matched goes on to compare the rest. step_reach leaves room for the
-/// loads.
+/// 8 bytes are compared as one masked word and the result is a value, not a branch; a
+/// needle of 9 to 16 bytes adds its last 8 bytes as a second word, and only a longer one
+/// whose words matched goes on to compare the rest. step_reach leaves room for the loads.
+inline bool needle_at(const char* text, std::size_t at, const NeedleSearch& needle,
+                      bool candidate) {
+  const std::size_t length = needle.bytes.size();
+  std::uint64_t head;
+  std::memcpy(&head, text + at, 8);
+  bool hit = candidate & ((head & needle.head_mask) == needle.head);
+  if (length > 8) {
+    std::uint64_t tail;
+    std::memcpy(&tail, text + at + length - 8, 8);
+    hit &= tail == needle.tail;
+    if (length > 16 && hit) hit = equal_bytes(text + at + 8, needle.bytes.data() + 8, length - 8);
+  }
+  return hit;
+}
+
+/// Confirms the candidates in `mask` (bit j: a candidate at offset base + j); the count
+/// grows by each comparison's result.
 inline std::size_t confirm_candidates(std::uint64_t mask, const char* text, std::size_t base,
                                       const NeedleSearch& needle, std::uint32_t* positions,
                                       std::size_t count) {
-  const std::size_t length = needle.bytes.size();
   while (mask != 0) {
     const std::size_t at = base + static_cast<std::size_t>(__builtin_ctzll(mask));
     mask &= mask - 1;
-    std::uint64_t head;
-    std::memcpy(&head, text + at, 8);
-    bool hit = (head & needle.head_mask) == needle.head;
-    if (length > 8) {
-      std::uint64_t tail;
-      std::memcpy(&tail, text + at + length - 8, 8);
-      hit &= tail == needle.tail;
-      if (length > 16 && hit) {
-        hit = equal_bytes(text + at + 8, needle.bytes.data() + 8, length - 8);
-      }
-    }
+    const bool hit = needle_at(text, at, needle, true);
     if (positions) positions[count] = static_cast<std::uint32_t>(at);
     count += hit;
   }
+  return count;
+}
+
+/// confirm_candidates for a frequent needle: the first candidate, or position base + 63
+/// when there is none, is confirmed whether there is one or not, so that the steps with
+/// one candidate and those with none take the same path; only a second candidate
+/// branches.
+inline std::size_t confirm_frequent(std::uint64_t mask, const char* text, std::size_t base,
+                                    const NeedleSearch& needle, std::uint32_t* positions,
+                                    std::size_t count) {
+  const std::uint64_t top = std::uint64_t{1} << 63;
+  const std::size_t at = base + static_cast<std::size_t>(__builtin_ctzll(mask | top));
+  const bool hit = needle_at(text, at, needle, mask != 0);
+  if (positions) positions[count] = static_cast<std::uint32_t>(at);
+  count += hit;
+  mask &= mask - 1;
+  if (mask != 0) count = confirm_candidates(mask, text, base, needle, positions, count);
   return count;
 }
 

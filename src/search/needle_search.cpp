@@ -10,6 +10,12 @@ namespace {
 
 /// How many of a needle's rarest bytes are tried as the first of its filter pair.
 constexpr std::size_t kPairTrials = 4;
+/// A needle is frequent when its pair lets through at least one sample position per this
+/// many 64-position steps. The benchmark's dense string on its dense log (a match in 64 %
+/// of the steps) took 0.67 times as long with the branch-free first candidate, INFO on
+/// the sparse log (77 %) 0.85 (paired runs, one core); ERROR (3 %) would pay for a
+/// confirmation at nearly every step for nothing.
+constexpr std::size_t kFrequentSteps = 8;
 
 }  // namespace
 
@@ -87,6 +93,7 @@ NeedleSearch prepare_needle(std::string_view needle, std::string_view sample) {
       }
     }
   }
+  search.frequent = fewest != ~std::size_t{0} && fewest * 64 * kFrequentSteps >= sample.size();
   search.rare_first = rarest < second ? rarest : second;
   search.rare_second = rarest < second ? second : rarest;
   return search;

@@ -23,6 +23,10 @@ struct NeedleSearch {
   std::uint64_t head = 0;
   std::uint64_t head_mask = 0;
   std::uint64_t tail = 0;
+  /// Whether the rare pair lets through a position in 1 of every 8 steps of 64 or more in
+  /// the sample: the vector scans then confirm each step's first candidate without a
+  /// branch on whether there is one.
+  bool frequent = false;
 };
 
 /// Chooses the two rare positions of `needle`, by how often each byte occurs in `sample`.

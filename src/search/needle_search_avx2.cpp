@@ -20,10 +20,11 @@ AVX2_INLINE std::uint64_t candidates_avx2(const char* a, const char* b, std::siz
 
 }  // namespace
 
-__attribute__((target("avx2"))) std::size_t find_matches_avx2(const char* text, std::size_t size,
-                                                              std::size_t readable,
-                                                              const NeedleSearch& needle,
-                                                              std::uint32_t* positions) {
+__attribute__((target("avx2,popcnt"))) std::size_t find_matches_avx2(const char* text,
+                                                                     std::size_t size,
+                                                                     std::size_t readable,
+                                                                     const NeedleSearch& needle,
+                                                                     std::uint32_t* positions) {
   const std::size_t length = needle.bytes.size();
   if (length == 0 || length > size) return 0;
   const std::size_t starts = size - length + 1;
@@ -40,9 +41,25 @@ __attribute__((target("avx2"))) std::size_t find_matches_avx2(const char* text, 
   const std::size_t loop_end = whole < loadable ? whole : loadable;
   std::size_t count = 0;
   std::size_t at = 0;
-  for (; at < loop_end; at += 64) {
-    const std::uint64_t mask = candidates_avx2(a, b, at, first, second);
-    if (mask != 0) count = confirm_candidates(mask, text, at, needle, positions, count);
+  // A pair that is the whole needle lets through its matches only: without positions to
+  // store, they are counted by their bits.
+  const bool pair_is_needle =
+      length == 1 || (length == 2 && needle.rare_first != needle.rare_second);
+  if (pair_is_needle && positions == nullptr) {
+    for (; at < loop_end; at += 64) {
+      const std::uint64_t mask = candidates_avx2(a, b, at, first, second);
+      count += static_cast<std::size_t>(_mm_popcnt_u64(mask));
+    }
+  } else if (needle.frequent) {
+    for (; at < loop_end; at += 64) {
+      const std::uint64_t mask = candidates_avx2(a, b, at, first, second);
+      count = confirm_frequent(mask, text, at, needle, positions, count);
+    }
+  } else {
+    for (; at < loop_end; at += 64) {
+      const std::uint64_t mask = candidates_avx2(a, b, at, first, second);
+      if (mask != 0) count = confirm_candidates(mask, text, at, needle, positions, count);
+    }
   }
   if (at < starts && at < loadable) {
     const std::uint64_t mask = candidates_avx2(a, b, at, first, second) & starts_below(starts - at);

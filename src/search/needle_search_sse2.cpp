@@ -35,7 +35,11 @@ std::size_t find_matches_sse2(const char* text, std::size_t size, std::size_t re
                                          candidates_sse2(p + 32, needle, first, second),
                                          candidates_sse2(p + 48, needle, first, second)) &
                                starts_below(starts - at);
-    if (mask != 0) count = confirm_candidates(mask, text, at, needle, positions, count);
+    if (needle.frequent) {
+      count = confirm_frequent(mask, text, at, needle, positions, count);
+    } else if (mask != 0) {
+      count = confirm_candidates(mask, text, at, needle, positions, count);
+    }
   }
   return finish_matches(text, at, size, needle, positions, count);
 }

@@ -84,10 +84,108 @@ AVX2_INLINE __m256i tally_hits(__m256i tally, __m256i hits, unsigned bucket) {
                  hits, _mm256_load_si256(reinterpret_cast<const __m256i*>(kBucketByte[bucket]))));
 }
 
+/// The needles that keep a position list, as the confirmation finds them: the bit of
+/// their lane in a candidate's hit bits (4 per bucket) and their start before the window.
+struct ListedNeedles {
+  std::size_t count = 0;
+  unsigned bit[kPositionLists] = {};
+  std::uint32_t offset[kPositionLists] = {};
+  std::size_t list[kPositionLists] = {};
+};
+
+ListedNeedles listed_needles(const MultiSearch& search) {
+  ListedNeedles listed;
+  for (unsigned rest = search.listed; rest != 0; rest &= rest - 1) {
+    const unsigned bucket = static_cast<unsigned>(__builtin_ctz(rest));
+    for (std::uint32_t e = search.bucket_begin[bucket]; e < search.bucket_begin[bucket + 1]; ++e) {
+      const BucketNeedle& needle = search.needles[e];
+      if (needle.list < 0 || listed.count == kPositionLists) continue;
+      listed.bit[listed.count] = 4 * bucket + lane_of(e - search.bucket_begin[bucket]);
+      listed.offset[listed.count] = needle.offset;
+      listed.list[listed.count] = static_cast<std::size_t>(needle.list);
+      ++listed.count;
+    }
+  }
+  return listed;
+}
+
+/// Confirms candidates [first, last), whose frames lie in the text and hold every needle
+/// of their buckets, with the needles of each bucket 4 at once and no test per candidate
+/// of its own. The hits of the `kLists` listed needles are stored without a branch: the
+/// entry is written at every candidate and the list grows by the hit.
+template <std::size_t kLists>
+AVX2_INLINE void confirm_inside_avx2(const char* text, std::size_t begin, const MultiSearch& search,
+                                     const std::uint8_t* bits, const std::uint32_t* candidates,
+                                     std::size_t first, std::size_t last,
+                                     const ListedNeedles& listed,
+                                     std::uint64_t (&totals)[kBucketCount][kLanes],
+                                     TileOutput& output) {
+  const __m256i zero = _mm256_setzero_si256();
+  const unsigned verified = search.verified;
+  // The lists' ends are kept in locals, not in `output`: there each candidate's add waited
+  // for the one before it through memory.
+  constexpr std::size_t kSlots = kLists > 0 ? kLists : 1;
+  std::uint32_t* entries[kSlots] = {};
+  std::size_t stored[kSlots] = {};
+  for (std::size_t k = 0; k < kLists; ++k) {
+    entries[k] = output.lists[listed.list[k]];
+    stored[k] = output.stored[listed.list[k]];
+  }
+  // A candidate adds at most 1 to each byte: 255 of them fill none.
+  for (std::size_t i = first; i < last;) {
+    __m256i tally = zero;
+    const std::size_t chunk_end = last - i > 255 ? i + 255 : last;
+    for (; i < chunk_end; ++i) {
+      const std::size_t p = candidates[i];
+      unsigned buckets = bits[p - begin] & verified;
+      const __m256i around = _mm256_broadcastsi128_si256(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p - kFrameHalf)));
+      std::uint32_t hit_bits = 0;  // 4 a bucket, lane by lane
+      do {
+        const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
+        buckets &= buckets - 1;
+        const __m256i hits = bucket_hits_avx2(around, search, bucket);
+        tally = tally_hits(tally, hits, bucket);
+        if (kLists > 0) {
+          hit_bits |= static_cast<std::uint32_t>(_mm256_movemask_pd(_mm256_castsi256_pd(hits)))
+                      << (4 * bucket);
+        }
+      } while (buckets != 0);
+      for (std::size_t k = 0; k < kLists; ++k) {
+        entries[k][stored[k]] = static_cast<std::uint32_t>(p - listed.offset[k]);
+        stored[k] += (hit_bits >> listed.bit[k]) & 1;
+      }
+    }
+    add_tally(tally, totals);
+  }
+  for (std::size_t k = 0; k < kLists; ++k) output.stored[listed.list[k]] = stored[k];
+}
+
+/// confirm_inside_avx2 for the search's lists.
+AVX2_INLINE void confirm_inside_listed_avx2(const char* text, std::size_t begin,
+                                            const MultiSearch& search, const std::uint8_t* bits,
+                                            const std::uint32_t* candidates, std::size_t first,
+                                            std::size_t last, const ListedNeedles& listed,
+                                            std::uint64_t (&totals)[kBucketCount][kLanes],
+                                            TileOutput& output) {
+  static_assert(kPositionLists == 2, "one instance for each number of lists");
+  if (listed.count == 0) {
+    confirm_inside_avx2<0>(text, begin, search, bits, candidates, first, last, listed, totals,
+                           output);
+  } else if (listed.count == 1) {
+    confirm_inside_avx2<1>(text, begin, search, bits, candidates, first, last, listed, totals,
+                           output);
+  } else {
+    confirm_inside_avx2<2>(text, begin, search, bits, candidates, first, last, listed, totals,
+                           output);
+  }
+}
+
 /// The candidates confirmed with the needles of a bucket compared 4 at once: the frame
 /// around each candidate, broadcast to both halves, against the frames of needles 0 and 1
 /// and of needles 2 and 3, a needle matching when both its words do. Candidates near the
-/// text's edges, and buckets the frames cannot serve, go needle by needle.
+/// text's edges, and buckets the frames cannot serve, go needle by needle. Candidates are
+/// taken in order, so that the lists ascend.
 __attribute__((target("avx2"))) void confirm_candidates_avx2(
     const char* text, std::size_t size, std::size_t begin, const MultiSearch& search,
     const std::uint8_t* bits, const std::uint32_t* candidates, std::size_t count,
@@ -97,44 +195,13 @@ __attribute__((target("avx2"))) void confirm_candidates_avx2(
   // byte can overflow. Counters in memory, added at every candidate, cost 6 % of the time
   // at 20 strings on the benchmark log, each add waiting for the one before it.
   std::uint64_t totals[kBucketCount][kLanes] = {};
-  const __m256i zero = _mm256_setzero_si256();
-  __m256i tally = zero;
   const unsigned verified = search.verified;
   const unsigned one_by_one = search.one_by_one;
-  if ((one_by_one | search.listed) == 0) {
-    // Without lists the order of the candidates does not matter, so the few whose frame
-    // leaves the text (the first and last, as candidates ascend) go needle by needle first,
-    // and the rest are confirmed with no test of their own. At 20 strings on the benchmark
-    // log the whole run took 0.79 times as long as with those tests at every candidate
-    // (paired runs, one core).
-    std::size_t first = 0;
-    while (first < count && candidates[first] < kFrameHalf) ++first;
-    std::size_t last = count;
-    while (last > first && candidates[last - 1] + kFrameHalf > size) --last;
-    auto needle_by_needle = [&](std::size_t i) {
-      const std::size_t p = candidates[i];
-      confirm_candidate(text, size, p, bits[p - begin] & verified, search, output);
-    };
-    for (std::size_t i = 0; i < first; ++i) needle_by_needle(i);
-    for (std::size_t i = last; i < count; ++i) needle_by_needle(i);
-    // A candidate adds at most 1 to each byte: 255 of them fill none.
-    for (std::size_t i = first; i < last;) {
-      const std::size_t chunk_end = last - i > 255 ? i + 255 : last;
-      for (; i < chunk_end; ++i) {
-        const std::size_t p = candidates[i];
-        unsigned buckets = bits[p - begin] & verified;
-        const __m256i around = _mm256_broadcastsi128_si256(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p - kFrameHalf)));
-        do {
-          const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
-          buckets &= buckets - 1;
-          tally = tally_hits(tally, bucket_hits_avx2(around, search, bucket), bucket);
-        } while (buckets != 0);
-      }
-      add_tally(tally, totals);
-      tally = zero;
-    }
-  } else {
+  if (one_by_one != 0) {
+    // Candidates of a bucket the frames cannot serve go needle by needle, tested one by
+    // one with those near the edges. (Testing only those, as below, made 20 strings of a
+    // over a text of a 1.17 times as long, in as many instructions.)
+    __m256i tally = _mm256_setzero_si256();
     std::size_t tallied = 0;  // candidates since the totals were last brought up to date
     for (std::size_t i = 0; i < count; ++i) {
       const std::size_t p = candidates[i];
@@ -158,21 +225,37 @@ __attribute__((target("avx2"))) void confirm_candidates_avx2(
             const BucketNeedle& needle = search.needles[e];
             if (needle.list < 0) continue;
             const std::uint32_t n = e - search.bucket_begin[bucket];
-            const unsigned lane = lane_of(n);
             const auto list = static_cast<std::size_t>(needle.list);
             output.lists[list][output.stored[list]] = static_cast<std::uint32_t>(p - needle.offset);
-            output.stored[list] += (lanes >> lane) & 1;
+            output.stored[list] += (lanes >> lane_of(n)) & 1;
           }
         }
       } while (buckets != 0);
       // A candidate adds at most 1 to each byte.
       if (++tallied == 255) {
         add_tally(tally, totals);
-        tally = zero;
+        tally = _mm256_setzero_si256();
         tallied = 0;
       }
     }
     add_tally(tally, totals);
+  } else {
+    // Only the first and last candidates (they ascend) can have a frame that leaves the
+    // text; the rest are confirmed with no test of that. At 20 strings on the benchmark
+    // log the whole run took 0.79 times as long as with the test at every candidate
+    // (paired runs, one core).
+    std::size_t first = 0;
+    while (first < count && candidates[first] < kFrameHalf) ++first;
+    std::size_t last = count;
+    while (last > first && candidates[last - 1] + kFrameHalf > size) --last;
+    auto needle_by_needle = [&](std::size_t i) {
+      const std::size_t p = candidates[i];
+      confirm_candidate(text, size, p, bits[p - begin] & verified, search, output);
+    };
+    for (std::size_t i = 0; i < first; ++i) needle_by_needle(i);
+    confirm_inside_listed_avx2(text, begin, search, bits, candidates, first, last,
+                               listed_needles(search), totals, output);
+    for (std::size_t i = last; i < count; ++i) needle_by_needle(i);
   }
   for (unsigned rest = verified & ~one_by_one; rest != 0; rest &= rest - 1) {
     const unsigned bucket = static_cast<unsigned>(__builtin_ctz(rest));
