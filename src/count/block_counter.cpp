@@ -36,9 +36,13 @@ BlockCounter::BlockCounter(const CountRequest& request, CountResults& results,
       // scans may load bytes around the text, never count them), and a small file then
       // touches only the few pages it needs.
       storage_(
-          std::make_unique_for_overwrite<char[]>(kCarryRoom + block_size_ + kPage + kReadSlack)),
-      run_positions_(std::make_unique_for_overwrite<std::uint32_t[]>(block_size_ + kCarryRoom)),
-      marker_positions_(std::make_unique_for_overwrite<std::uint32_t[]>(block_size_ + kCarryRoom)) {
+          std::make_unique_for_overwrite<char[]>(kCarryRoom + block_size_ + kPage + kReadSlack)) {
+  // The lists only where the request wants positions: each is a mapping of its own, and on
+  // all cores every mapping made or dropped stalls the other threads' page faults.
+  if (request_.longest_run)
+    run_positions_ = std::make_unique_for_overwrite<std::uint32_t[]>(block_size_ + kCarryRoom);
+  if (request_.values)
+    marker_positions_ = std::make_unique_for_overwrite<std::uint32_t[]>(block_size_ + kCarryRoom);
   // An aligned destination keeps every read cheap; an unaligned one costs the kernel
   // several times more system time per read.
   const auto base = reinterpret_cast<std::uintptr_t>(storage_.get()) + kCarryRoom;
