@@ -177,7 +177,7 @@ struct RangeCount {
 /// Finds where range `k` begins and counts it to its end.
 void count_range(const RandomAccessSource& source, StartTable& starts, std::size_t k,
                  const CountRequest& request, std::size_t block_size, const SearchKernel& kernel,
-                 RangeCount& count) {
+                 SharedSearches& searches, RangeCount& count) {
   const std::unique_ptr<RandomAccessSource> own_reader = source.reader_for_thread();
   const RandomAccessSource& reader = own_reader ? *own_reader : source;
   const StartSearch begin = starts.start_of(k, reader);
@@ -188,7 +188,7 @@ void count_range(const RandomAccessSource& source, StartTable& starts, std::size
     return;
   }
   RangeSource range(reader, starts, k, begin.start);
-  BlockCounter counter(request, count.results, block_size, kernel);
+  BlockCounter counter(request, count.results, block_size, kernel, &searches);
   counter.count(range);
   count.met_end_mark = counter.met_end_mark();
   count.read_failed = counter.read_failed();
@@ -239,6 +239,7 @@ CountStatus count_in_ranges(const RandomAccessSource& source, const CountRequest
   range_count = std::max<std::size_t>(range_count, 1);
   std::vector<RangeCount> counts(range_count);
   StartTable starts(size, range_count);
+  SharedSearches searches;
 
   // Each thread finds its own range's start, so the searches too run side by side.
   std::vector<std::thread> threads;
@@ -250,13 +251,13 @@ CountStatus count_in_ranges(const RandomAccessSource& source, const CountRequest
       continue;
     try {
       threads.emplace_back(count_range, std::cref(source), std::ref(starts), k, std::cref(request),
-                           block_size, std::cref(kernel), std::ref(counts[k]));
+                           block_size, std::cref(kernel), std::ref(searches), std::ref(counts[k]));
     } catch (const std::system_error&) {
       // No thread to be had: this one counts the range.
-      count_range(source, starts, k, request, block_size, kernel, counts[k]);
+      count_range(source, starts, k, request, block_size, kernel, searches, counts[k]);
     }
   }
-  count_range(source, starts, 0, request, block_size, kernel, counts[0]);
+  count_range(source, starts, 0, request, block_size, kernel, searches, counts[0]);
   for (std::thread& thread : threads) thread.join();
 
   for (const RangeCount& count : counts) {
