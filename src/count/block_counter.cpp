@@ -27,7 +27,7 @@ bool holds_line_end_byte(std::string_view text) {
 
 BlockCounter::BlockCounter(const CountRequest& request, CountResults& results,
                            std::size_t block_size, const SearchKernel& kernel,
-                           SharedSearches* shared)
+                           SharedSearches* shared, char* buffer)
     : request_(request),
       results_(results),
       kernel_(kernel),
@@ -36,8 +36,7 @@ BlockCounter::BlockCounter(const CountRequest& request, CountResults& results,
       // Left uninitialised: bytes and entries are written before they are counted (the
       // scans may load bytes around the text, never count them), and a small file then
       // touches only the few pages it needs.
-      storage_(
-          std::make_unique_for_overwrite<char[]>(kCarryRoom + block_size_ + kPage + kReadSlack)),
+      storage_(buffer ? nullptr : std::make_unique_for_overwrite<char[]>(buffer_size(block_size))),
       shared_(shared) {
   // The lists only where the request wants positions: each is a mapping of its own, and on
   // all cores every mapping made or dropped stalls the other threads' page faults.
@@ -47,8 +46,12 @@ BlockCounter::BlockCounter(const CountRequest& request, CountResults& results,
     marker_positions_ = std::make_unique_for_overwrite<std::uint32_t[]>(block_size_ + kCarryRoom);
   // An aligned destination keeps every read cheap; an unaligned one costs the kernel
   // several times more system time per read.
-  const auto base = reinterpret_cast<std::uintptr_t>(storage_.get()) + kCarryRoom;
+  const auto base = reinterpret_cast<std::uintptr_t>(buffer ? buffer : storage_.get()) + kCarryRoom;
   read_area_ = reinterpret_cast<char*>((base + kPage - 1) & ~(kPage - 1));
+}
+
+std::size_t BlockCounter::buffer_size(std::size_t block_size) {
+  return kCarryRoom + std::max<std::size_t>(block_size, 1) + kPage + kReadSlack;
 }
 
 bool BlockCounter::raw_search_allowed() const {

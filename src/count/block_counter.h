@@ -77,12 +77,17 @@ class SharedSearches {
 class BlockCounter : private StringCounter {
  public:
   /// With `shared`, the searches are those of every counter given it, prepared by the
-  /// first of them.
+  /// first of them. With `buffer`, buffer_size(block_size) bytes that outlive the counter
+  /// are its block buffer; else it allocates its own.
   BlockCounter(const CountRequest& request, CountResults& results,
                std::size_t block_size = kDefaultBlockSize,
-               const SearchKernel& kernel = best_kernel(), SharedSearches* shared = nullptr);
+               const SearchKernel& kernel = best_kernel(), SharedSearches* shared = nullptr,
+               char* buffer = nullptr);
   BlockCounter(const BlockCounter&) = delete;
   BlockCounter& operator=(const BlockCounter&) = delete;
+
+  /// The bytes of the block buffer of a counter with `block_size`.
+  static std::size_t buffer_size(std::size_t block_size);
 
   /// Reads `source` to its end and updates the results; stops at a read that fails.
   void count(ByteSource& source);
@@ -155,7 +160,7 @@ class BlockCounter : private StringCounter {
   const std::size_t block_size_;
   const bool raw_search_allowed_;
 
-  std::unique_ptr<char[]> storage_;
+  std::unique_ptr<char[]> storage_;  ///< the block buffer, when no caller gave one
   /// Where each read lands: page-aligned, with room before it for the carried tail.
   char* read_area_ = nullptr;
   std::unique_ptr<std::uint32_t[]> run_positions_;     ///< matches of string 1 in the lines

@@ -16,6 +16,8 @@ namespace {
 constexpr std::int64_t kThreadedMinimum = 8 << 20;
 /// No range is made smaller than this.
 constexpr std::int64_t kMinimumRange = 2 << 20;
+/// Each range's block buffer begins on a page of its own.
+constexpr std::size_t kBufferAlignment = 4096;
 
 /// Where the search for the start of range `k` of `range_count` begins: one byte before
 /// its even cut, so that a range may begin at the cut itself when an LF stands just
@@ -177,7 +179,7 @@ struct RangeCount {
 /// Finds where range `k` begins and counts it to its end.
 void count_range(const RandomAccessSource& source, StartTable& starts, std::size_t k,
                  const CountRequest& request, std::size_t block_size, const SearchKernel& kernel,
-                 SharedSearches& searches, RangeCount& count) {
+                 SharedSearches& searches, char* buffer, RangeCount& count) {
   const std::unique_ptr<RandomAccessSource> own_reader = source.reader_for_thread();
   const RandomAccessSource& reader = own_reader ? *own_reader : source;
   const StartSearch begin = starts.start_of(k, reader);
@@ -188,7 +190,7 @@ void count_range(const RandomAccessSource& source, StartTable& starts, std::size
     return;
   }
   RangeSource range(reader, starts, k, begin.start);
-  BlockCounter counter(request, count.results, block_size, kernel, &searches);
+  BlockCounter counter(request, count.results, block_size, kernel, &searches, buffer);
   counter.count(range);
   count.met_end_mark = counter.met_end_mark();
   count.read_failed = counter.read_failed();
@@ -240,6 +242,14 @@ CountStatus count_in_ranges(const RandomAccessSource& source, const CountRequest
   std::vector<RangeCount> counts(range_count);
   StartTable starts(size, range_count);
   SharedSearches searches;
+  // The block buffers of all ranges in one allocation, made before any thread starts. A
+  // buffer of its own per thread is a mapping of its own, and its first read faults in
+  // its pages while the other threads map theirs and their stacks: on 15 CPUs most
+  // threads' first read of a 256 MiB log waited 4 to 12 ms for one another so.
+  const std::size_t buffer_step = (BlockCounter::buffer_size(block_size) + kBufferAlignment - 1) /
+                                  kBufferAlignment * kBufferAlignment;
+  const auto buffers = std::make_unique_for_overwrite<char[]>(buffer_step * range_count);
+  auto buffer_of = [&](std::size_t k) { return buffers.get() + buffer_step * k; };
 
   // Each thread finds its own range's start, so the searches too run side by side.
   std::vector<std::thread> threads;
@@ -251,13 +261,15 @@ CountStatus count_in_ranges(const RandomAccessSource& source, const CountRequest
       continue;
     try {
       threads.emplace_back(count_range, std::cref(source), std::ref(starts), k, std::cref(request),
-                           block_size, std::cref(kernel), std::ref(searches), std::ref(counts[k]));
+                           block_size, std::cref(kernel), std::ref(searches), buffer_of(k),
+                           std::ref(counts[k]));
     } catch (const std::system_error&) {
       // No thread to be had: this one counts the range.
-      count_range(source, starts, k, request, block_size, kernel, searches, counts[k]);
+      count_range(source, starts, k, request, block_size, kernel, searches, buffer_of(k),
+                  counts[k]);
     }
   }
-  count_range(source, starts, 0, request, block_size, kernel, searches, counts[0]);
+  count_range(source, starts, 0, request, block_size, kernel, searches, buffer_of(0), counts[0]);
   for (std::thread& thread : threads) thread.join();
 
   for (const RangeCount& count : counts) {
