@@ -41,19 +41,24 @@ struct StartSearch {
   std::uint64_t start = 0;
 };
 
-/// Looks for the first LF in [from, limit), which lies wholly inside the input.
+/// Looks for the first LF in [from, limit), which lies wholly inside the input. The first
+/// read lands on the stack: a thread's first allocation sets up its own heap, mappings that
+/// on all cores held up the other threads' page faults, and an LF is nearly always near.
 StartSearch after_lf_before(const RandomAccessSource& source, std::uint64_t from,
                             std::uint64_t limit) {
-  std::vector<char> buffer(static_cast<std::size_t>(
-      std::min<std::uint64_t>(kSearchRead, limit > from ? limit - from : 0)));
+  char first[kFirstSearchRead];
+  std::vector<char> buffer;
   for (std::size_t step = kFirstSearchRead; from < limit; step = kSearchRead) {
-    const auto wanted = static_cast<std::size_t>(
-        std::min<std::uint64_t>(std::min(step, buffer.size()), limit - from));
-    const ReadResult got = source.read_at(from, buffer.data(), wanted);
+    if (step > kFirstSearchRead && buffer.empty()) {
+      buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kSearchRead, limit - from)));
+    }
+    char* const into = buffer.empty() ? first : buffer.data();
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(
+        std::min(step, buffer.empty() ? kFirstSearchRead : buffer.size()), limit - from));
+    const ReadResult got = source.read_at(from, into, wanted);
     if (!got || *got < wanted) return {StartSearch::Outcome::ReadFailed};
-    if (const char* lf = find_byte(buffer.data(), wanted, '\n')) {
-      return {StartSearch::Outcome::Found,
-              from + static_cast<std::uint64_t>(lf - buffer.data()) + 1};
+    if (const char* lf = find_byte(into, wanted, '\n')) {
+      return {StartSearch::Outcome::Found, from + static_cast<std::uint64_t>(lf - into) + 1};
     }
     from += wanted;
   }
