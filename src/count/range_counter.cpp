@@ -194,6 +194,14 @@ void count_range(const RandomAccessSource& source, StartTable& starts, std::size
     count.read_failed = true;
     return;
   }
+  if (starts.range_count() > 1) {
+    // Written here, the buffer's pages are faulted in by this thread alone. Left to the
+    // first read, they were faulted in inside the kernel's copy, which on Linux takes the
+    // lock of the whole address space for each page, and waits there behind every other
+    // thread mapping its stack or heap: on 15 CPUs and a 256 MiB log, most first reads
+    // still took 2 to 11 ms, all ending together.
+    std::memset(buffer, 0, BlockCounter::buffer_size(block_size));
+  }
   RangeSource range(reader, starts, k, begin.start);
   BlockCounter counter(request, count.results, block_size, kernel, &searches, buffer);
   counter.count(range);
