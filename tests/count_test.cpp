@@ -297,6 +297,35 @@ TEST(RangeCounting, AFileWithoutLfIsReadByOnePassAndTheStartSearchesOnly) {
   EXPECT_LE(file.bytes_read.load(), 2 * text.size());
 }
 
+// A file of several MiB on a few threads is cut into more ranges than threads, which the
+// threads take in turn; the ranges still join in file order: the runs across their cuts,
+// and the values, which first come late in the file.
+TEST(RangeCounting, RangesTakenInTurnJoinAsOnePass) {
+  std::string text;
+  for (int line = 0; text.size() < (6u << 20); ++line) {
+    text += line % 50000 < 30000 ? "ERROR " : "WARN ";
+    text += line % 7 == 0 ? "user=u1 " : "ms=12 ";
+    if (text.size() > (5u << 20)) text += numbered("ID=", line % 97 + 100);
+    text += " :00:\n";
+  }
+  const Options options{.patterns = {"ERROR", "WARN", "user=u1", "ms=", ":00:"},
+                        .longest_run = true,
+                        .marker = "ID=",
+                        .value_length = 3};
+  const CountingFile file(text);
+  CountResults results;
+  ASSERT_EQ(count_in_ranges(file, request_for(options), results, 3), CountStatus::Counted);
+  const CountResults whole = count_text(text, options);
+  EXPECT_EQ(results.occurrences, whole.occurrences);
+  EXPECT_EQ(results.max_run, whole.max_run);
+  ASSERT_EQ(results.value_count(), whole.value_count());
+  for (int slot = 0; slot < whole.values.used_slots(); ++slot) {
+    EXPECT_EQ(std::memcmp(results.values.slots[slot].data(), whole.values.slots[slot].data(), 3), 0)
+        << slot;
+  }
+  EXPECT_LE(file.bytes_read.load(), 2 * text.size());
+}
+
 // Read faults. The input is a log in memory whose reads fail wherever they would take in
 // the byte at `fault_at`, or which claims to be `claimed_size` bytes long while holding
 // fewer: a file cut short while it is counted. Either must end the count as failed, in one

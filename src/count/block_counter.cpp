@@ -26,7 +26,8 @@ bool holds_line_end_byte(std::string_view text) {
 }  // namespace
 
 BlockCounter::BlockCounter(const CountRequest& request, CountResults& results,
-                           std::size_t block_size, const SearchKernel& kernel)
+                           std::size_t block_size, const SearchKernel& kernel,
+                           SharedSearches* shared, char* buffer)
     : request_(request),
       results_(results),
       kernel_(kernel),
@@ -35,14 +36,22 @@ BlockCounter::BlockCounter(const CountRequest& request, CountResults& results,
       // Left uninitialised: bytes and entries are written before they are counted (the
       // scans may load bytes around the text, never count them), and a small file then
       // touches only the few pages it needs.
-      storage_(
-          std::make_unique_for_overwrite<char[]>(kCarryRoom + block_size_ + kPage + kReadSlack)),
-      run_positions_(std::make_unique_for_overwrite<std::uint32_t[]>(block_size_ + kCarryRoom)),
-      marker_positions_(std::make_unique_for_overwrite<std::uint32_t[]>(block_size_ + kCarryRoom)) {
+      storage_(buffer ? nullptr : std::make_unique_for_overwrite<char[]>(buffer_size(block_size))),
+      shared_(shared) {
+  // The lists only where the request wants positions: each is a mapping of its own, and on
+  // all cores every mapping made or dropped stalls the other threads' page faults.
+  if (request_.longest_run)
+    run_positions_ = std::make_unique_for_overwrite<std::uint32_t[]>(block_size_ + kCarryRoom);
+  if (request_.values)
+    marker_positions_ = std::make_unique_for_overwrite<std::uint32_t[]>(block_size_ + kCarryRoom);
   // An aligned destination keeps every read cheap; an unaligned one costs the kernel
   // several times more system time per read.
-  const auto base = reinterpret_cast<std::uintptr_t>(storage_.get()) + kCarryRoom;
+  const auto base = reinterpret_cast<std::uintptr_t>(buffer ? buffer : storage_.get()) + kCarryRoom;
   read_area_ = reinterpret_cast<char*>((base + kPage - 1) & ~(kPage - 1));
+}
+
+std::size_t BlockCounter::buffer_size(std::size_t block_size) {
+  return kCarryRoom + std::max<std::size_t>(block_size, 1) + kPage + kReadSlack;
 }
 
 bool BlockCounter::raw_search_allowed() const {
@@ -55,27 +64,41 @@ bool BlockCounter::raw_search_allowed() const {
 }
 
 void BlockCounter::prepare_needles(std::string_view sample, bool small_input) {
+  const auto prepare = [&](BlockSearches& searches) {
+    prepare_searches(searches, sample, small_input);
+  };
+  if (shared_) {
+    searches_ = &shared_->get(prepare);
+  } else {
+    prepare(own_);
+  }
+  if (!searches_->one_pass) return;
+  scratch_ = std::make_unique<TileScratch>();
+  record_area_ = std::make_unique<char[]>(kTileSlack + kMaxRecordLength + kTileSlack);
+  slot_counts_.assign(searches_->slot_count, 0);
+}
+
+void BlockCounter::prepare_searches(BlockSearches& searches, std::string_view sample,
+                                    bool small_input) const {
   std::size_t distinct = request_.values ? 1 : 0;
   const auto& strings = request_.patterns.strings;
   for (std::size_t k = 0; k < strings.size(); ++k) {
     distinct += !strings[k].empty() && first_equal(k) == k;
   }
-  one_pass_ = kernel_.scan_tile != nullptr && raw_search_allowed_ &&
-              distinct >= kernel_.one_pass_from && !small_input;
-  if (!one_pass_) {
+  searches.one_pass = kernel_.scan_tile != nullptr && raw_search_allowed_ &&
+                      distinct >= kernel_.one_pass_from && !small_input;
+  if (!searches.one_pass) {
     // Each needle searched alone. (The one pass never uses these, and preparing 20 of
     // them took 3.5 ms, as long as a range's count on all cores.)
-    needles_.clear();
+    searches.needles.clear();
     for (const std::string& pattern : request_.patterns.strings) {
-      needles_.push_back(prepare_needle(pattern, sample));
+      searches.needles.push_back(prepare_needle(pattern, sample));
     }
-    if (request_.values) marker_ = prepare_needle(request_.values->marker, sample);
+    if (request_.values) searches.marker = prepare_needle(request_.values->marker, sample);
     return;
   }
-  sample_.assign(sample);
-  scratch_ = std::make_unique<TileScratch>();
-  record_area_ = std::make_unique<char[]>(kTileSlack + kMaxRecordLength + kTileSlack);
-  prepare_multi_search(request_.values && !request_.values->marker.empty());
+  searches.sample.assign(sample);
+  prepare_multi_search(searches, request_.values && !request_.values->marker.empty());
 }
 
 std::size_t BlockCounter::first_equal(std::size_t k) const {
@@ -85,26 +108,27 @@ std::size_t BlockCounter::first_equal(std::size_t k) const {
   return same;
 }
 
-void BlockCounter::prepare_multi_search(bool with_marker) {
+void BlockCounter::prepare_multi_search(BlockSearches& searches, bool with_marker) const {
   const auto& strings = request_.patterns.strings;
   std::vector<MultiNeedle> wanted;
-  slot_of_.assign(strings.size(), kNoSlot);
+  std::vector<std::uint32_t>& slot_of = searches.slot_of;
+  slot_of.assign(strings.size(), BlockSearches::kNoSlot);
   for (std::size_t k = 0; k < strings.size(); ++k) {
     if (strings[k].empty()) continue;
     if (const std::size_t same = first_equal(k); same < k) {
-      slot_of_[k] = slot_of_[same];
+      slot_of[k] = slot_of[same];
       continue;
     }
-    slot_of_[k] = static_cast<std::uint32_t>(wanted.size());
-    wanted.push_back({strings[k], slot_of_[k], k == 0 && request_.longest_run ? kRunList : -1});
+    slot_of[k] = static_cast<std::uint32_t>(wanted.size());
+    wanted.push_back({strings[k], slot_of[k], k == 0 && request_.longest_run ? kRunList : -1});
   }
   if (with_marker) {
     wanted.push_back(
         {request_.values->marker, static_cast<std::uint32_t>(wanted.size()), kMarkerList});
   }
-  multi_has_marker_ = with_marker;
-  slot_counts_.assign(wanted.size(), 0);
-  multi_ = quillstone::prepare_multi_search(wanted, sample_);
+  searches.multi_has_marker = with_marker;
+  searches.slot_count = wanted.size();
+  searches.multi = quillstone::prepare_multi_search(wanted, searches.sample);
 }
 
 void BlockCounter::count(ByteSource& source) {
@@ -225,7 +249,7 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
   const bool runs_wanted = request_.longest_run;
   // Once every slot is taken, no later value can change the table.
   const bool values_wanted = request_.values && !results_.values.full();
-  if (one_pass_) return count_lines_in_one_pass(text, size, runs_wanted, values_wanted);
+  if (searches_->one_pass) return count_lines_in_one_pass(text, size, runs_wanted, values_wanted);
   std::size_t run_matches = 0;
   std::size_t marker_matches = 0;
   // Every string is searched over one tile before the next tile: a tile stays in the L1
@@ -236,14 +260,14 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
       if (strings[k].empty()) continue;
       const bool need_positions = k == 0 && runs_wanted;
       const std::size_t found =
-          find_in_tile(text, size, tile, tile_end, needles_[k],
+          find_in_tile(text, size, tile, tile_end, searches_->needles[k],
                        need_positions ? run_positions_.get() : nullptr, run_matches);
       results_.occurrences[k] += static_cast<std::int64_t>(found);
       if (need_positions) run_matches += found;
     }
     if (values_wanted) {
-      marker_matches += find_in_tile(text, size, tile, tile_end, marker_, marker_positions_.get(),
-                                     marker_matches);
+      marker_matches += find_in_tile(text, size, tile, tile_end, searches_->marker,
+                                     marker_positions_.get(), marker_matches);
     }
   }
   if (runs_wanted) update_runs(text, size, run_matches);
@@ -253,12 +277,19 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
 void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, bool runs_wanted,
                                            bool values_wanted) {
   // Once the value table is full the marker's matches change nothing: stop finding them.
-  if (multi_has_marker_ && !values_wanted) prepare_multi_search(false);
+  if (searches_->multi_has_marker && !values_wanted) {
+    // Searches shared with other ranges stay as they are: this counter takes its own.
+    if (searches_ != &own_) own_ = *searches_;
+    prepare_multi_search(own_, false);
+    searches_ = &own_;
+    slot_counts_.assign(own_.slot_count, 0);
+  }
   if (slot_counts_.empty()) return;
   TileOutput output = start_one_pass();
   // The block buffer has room before and after any text in it (kCarryRoom, kReadSlack).
   for (std::size_t tile = 0; tile < size; tile += kMaxTile) {
-    kernel_.scan_tile(text, size, tile, std::min(size, tile + kMaxTile), multi_, *scratch_, output);
+    kernel_.scan_tile(text, size, tile, std::min(size, tile + kMaxTile), searches_->multi,
+                      *scratch_, output);
   }
   add_one_pass_totals(results_);
   if (runs_wanted) update_runs(text, size, output.stored[kRunList]);
@@ -277,8 +308,9 @@ TileOutput BlockCounter::start_one_pass() {
 void BlockCounter::add_one_pass_totals(CountResults& results) {
   const auto& strings = request_.patterns.strings;
   for (std::size_t k = 0; k < strings.size(); ++k) {
-    if (slot_of_[k] != kNoSlot)
-      results.occurrences[k] += static_cast<std::int64_t>(slot_counts_[slot_of_[k]]);
+    const std::uint32_t slot = searches_->slot_of[k];
+    if (slot != BlockSearches::kNoSlot)
+      results.occurrences[k] += static_cast<std::int64_t>(slot_counts_[slot]);
   }
 }
 
@@ -339,7 +371,7 @@ void BlockCounter::finish_exactly() {
 }
 
 void BlockCounter::count_one_record(std::string_view record) {
-  if (!one_pass_) return count_record(record, request_, results_);
+  if (!searches_->one_pass) return count_record(record, request_, results_);
   count_record(record, request_, results_, *this);
 }
 
@@ -351,7 +383,7 @@ void BlockCounter::add_matches(std::string_view text, CountResults& results) {
   const char* const copy = record_area_.get() + kTileSlack;
   TileOutput output = start_one_pass();
   if (!text.empty())
-    kernel_.scan_tile(copy, text.size(), 0, text.size(), multi_, *scratch_, output);
+    kernel_.scan_tile(copy, text.size(), 0, text.size(), searches_->multi, *scratch_, output);
   add_one_pass_totals(results);
 }
 

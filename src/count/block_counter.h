@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,42 @@ namespace quillstone {
 /// Input read at a time: big enough to make reads cheap, small enough to stay in the
 /// core's L2 cache while every comparison string is searched in it.
 inline constexpr std::size_t kDefaultBlockSize = 256 * 1024;
+
+/// The searches a count's blocks use, prepared on the input's first bytes: each string
+/// alone, or every string (and the marker) in one pass.
+struct BlockSearches {
+  /// Whether the needles are searched in one pass (the kernel has it, and there are
+  /// enough of them to gain from it); else each needle is searched alone.
+  bool one_pass = false;
+  std::vector<NeedleSearch> needles;  ///< one per comparison string; empty ones unused
+  NeedleSearch marker;
+  std::string sample;  ///< the input's first bytes, which windows and buckets are chosen on
+  MultiSearch multi;
+  bool multi_has_marker = false;
+  /// Per comparison string, its counter among the one pass's slots (equal strings share
+  /// one), or kNoSlot for an empty one; the marker's slot comes after them.
+  std::vector<std::uint32_t> slot_of;
+  std::size_t slot_count = 0;
+  static constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
+};
+
+/// The searches of one count cut into ranges, prepared once, on the sample of whichever
+/// range's counter reads its first block first, and used as they stand by the others.
+/// The ranges of a log look alike, and each range planning its own took about 1.1 ms of
+/// the 11 ms a thread spent on a 256 MiB log over 15 CPUs, its allocations besides.
+class SharedSearches {
+ public:
+  /// The searches, prepared by `prepare` on the first call; later calls wait for it.
+  template <class Prepare>
+  const BlockSearches& get(Prepare&& prepare) {
+    std::call_once(once_, [&] { prepare(searches_); });
+    return searches_;
+  }
+
+ private:
+  std::once_flag once_;
+  BlockSearches searches_;
+};
 
 /// Counts a whole input in big blocks, with results identical to reading it record by
 /// record.
@@ -39,9 +76,18 @@ inline constexpr std::size_t kDefaultBlockSize = 256 * 1024;
 /// record in progress. At most one of the two is non-empty at a time.
 class BlockCounter : private StringCounter {
  public:
+  /// With `shared`, the searches are those of every counter given it, prepared by the
+  /// first of them. With `buffer`, buffer_size(block_size) bytes that outlive the counter
+  /// are its block buffer; else it allocates its own.
   BlockCounter(const CountRequest& request, CountResults& results,
                std::size_t block_size = kDefaultBlockSize,
-               const SearchKernel& kernel = best_kernel());
+               const SearchKernel& kernel = best_kernel(), SharedSearches* shared = nullptr,
+               char* buffer = nullptr);
+  BlockCounter(const BlockCounter&) = delete;
+  BlockCounter& operator=(const BlockCounter&) = delete;
+
+  /// The bytes of the block buffer of a counter with `block_size`.
+  static std::size_t buffer_size(std::size_t block_size);
 
   /// Reads `source` to its end and updates the results; stops at a read that fails.
   void count(ByteSource& source);
@@ -55,14 +101,16 @@ class BlockCounter : private StringCounter {
  private:
   /// Whether the request lets blocks skip the translation.
   bool raw_search_allowed() const;
-  /// Prepares the searches on `sample`, the input's first bytes; `small_input` when they
-  /// are all of a short input.
+  /// Takes the searches, prepared on `sample`, the input's first bytes (`small_input`
+  /// when they are all of a short input), or shared with the other ranges.
   void prepare_needles(std::string_view sample, bool small_input);
+  /// Fills `searches` for `sample` as prepare_needles describes.
+  void prepare_searches(BlockSearches& searches, std::string_view sample, bool small_input) const;
   /// The first comparison string equal to string `k`: `k` itself when none before it is.
   std::size_t first_equal(std::size_t k) const;
-  /// Prepares the one-pass search of every comparison string, and of the marker when
-  /// `with_marker`.
-  void prepare_multi_search(bool with_marker);
+  /// Prepares the one-pass search of every comparison string in `searches`, and of the
+  /// marker when `with_marker`.
+  void prepare_multi_search(BlockSearches& searches, bool with_marker) const;
   /// Zeroes the one pass's counters; the output fills them and the position lists.
   TileOutput start_one_pass();
   /// Adds the one pass's counters to each comparison string's total in `results`.
@@ -112,27 +160,20 @@ class BlockCounter : private StringCounter {
   const std::size_t block_size_;
   const bool raw_search_allowed_;
 
-  std::unique_ptr<char[]> storage_;
+  std::unique_ptr<char[]> storage_;  ///< the block buffer, when no caller gave one
   /// Where each read lands: page-aligned, with room before it for the carried tail.
   char* read_area_ = nullptr;
   std::unique_ptr<std::uint32_t[]> run_positions_;     ///< matches of string 1 in the lines
   std::unique_ptr<std::uint32_t[]> marker_positions_;  ///< matches of the marker in the lines
-  std::vector<NeedleSearch> needles_;  ///< one per comparison string; empty ones unused
-  NeedleSearch marker_;
-  static constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
-  /// Whether the needles are searched in one pass (the kernel has it, and there are
-  /// enough of them to gain from it); else each needle is searched alone.
-  bool one_pass_ = false;
-  std::string sample_;  ///< the input's first bytes, which windows and buckets are chosen on
-  MultiSearch multi_;
-  bool multi_has_marker_ = false;
+  SharedSearches* const shared_;
+  /// This counter's own searches: all of them without `shared_`, else those it changes
+  /// (the one pass without the marker, once the value table is full).
+  BlockSearches own_;
+  const BlockSearches* searches_ = &own_;  ///< the searches in use
   std::unique_ptr<TileScratch> scratch_;
   /// A record of the exact path, with room for the one pass's loads around it.
   std::unique_ptr<char[]> record_area_;
-  /// Per comparison string, its counter in slot_counts_ (equal strings share one), or
-  /// kNoSlot for an empty one; the marker's slot comes after them.
-  std::vector<std::uint32_t> slot_of_;
-  std::vector<std::uint64_t> slot_counts_;
+  std::vector<std::uint64_t> slot_counts_;  ///< the one pass's counter per slot
   /// Non-empty only when the exact path stopped inside a record; the next block then
   /// begins inside that record and finishes it there.
   RecordAssembler assembler_;

@@ -1,6 +1,7 @@
 #include "count/range_counter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,14 @@ namespace {
 constexpr std::int64_t kThreadedMinimum = 8 << 20;
 /// No range is made smaller than this.
 constexpr std::int64_t kMinimumRange = 2 << 20;
+/// Ranges per thread on a large file: each thread takes the next range as it finishes one,
+/// so that a thread that the machine slows does not hold up the count. With one range
+/// per thread on 15 CPUs, threads took 5 to 14 ms for equal ranges of a 256 MiB log.
+constexpr std::size_t kRangesPerThread = 4;
+/// Ranges are not cut smaller than this for the sake of sharing.
+constexpr std::uint64_t kMinimumShare = 1 << 20;
+/// Each thread's block buffer begins on a page of its own.
+constexpr std::size_t kBufferAlignment = 4096;
 
 /// Where the search for the start of range `k` of `range_count` begins: one byte before
 /// its even cut, so that a range may begin at the cut itself when an LF stands just
@@ -39,19 +48,24 @@ struct StartSearch {
   std::uint64_t start = 0;
 };
 
-/// Looks for the first LF in [from, limit), which lies wholly inside the input.
+/// Looks for the first LF in [from, limit), which lies wholly inside the input. The first
+/// read lands on the stack: a thread's first allocation sets up its own heap, mappings that
+/// on all cores held up the other threads' page faults, and an LF is nearly always near.
 StartSearch after_lf_before(const RandomAccessSource& source, std::uint64_t from,
                             std::uint64_t limit) {
-  std::vector<char> buffer(static_cast<std::size_t>(
-      std::min<std::uint64_t>(kSearchRead, limit > from ? limit - from : 0)));
+  char first[kFirstSearchRead];
+  std::vector<char> buffer;
   for (std::size_t step = kFirstSearchRead; from < limit; step = kSearchRead) {
-    const auto wanted = static_cast<std::size_t>(
-        std::min<std::uint64_t>(std::min(step, buffer.size()), limit - from));
-    const ReadResult got = source.read_at(from, buffer.data(), wanted);
+    if (step > kFirstSearchRead && buffer.empty()) {
+      buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kSearchRead, limit - from)));
+    }
+    char* const into = buffer.empty() ? first : buffer.data();
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(
+        std::min(step, buffer.empty() ? kFirstSearchRead : buffer.size()), limit - from));
+    const ReadResult got = source.read_at(from, into, wanted);
     if (!got || *got < wanted) return {StartSearch::Outcome::ReadFailed};
-    if (const char* lf = find_byte(buffer.data(), wanted, '\n')) {
-      return {StartSearch::Outcome::Found,
-              from + static_cast<std::uint64_t>(lf - buffer.data()) + 1};
+    if (const char* lf = find_byte(into, wanted, '\n')) {
+      return {StartSearch::Outcome::Found, from + static_cast<std::uint64_t>(lf - into) + 1};
     }
     from += wanted;
   }
@@ -174,10 +188,18 @@ struct RangeCount {
   bool read_failed = false;
 };
 
+/// Counts the ranges no other thread has taken, taking the next in file order as each is
+/// done, with `buffer` as the block buffer.
+void count_ranges_in_turn(const RandomAccessSource& source, StartTable& starts,
+                          std::atomic<std::size_t>& next, const CountRequest& request,
+                          std::size_t block_size, const SearchKernel& kernel,
+                          SharedSearches& searches, char* buffer, std::vector<RangeCount>& counts,
+                          bool threaded);
+
 /// Finds where range `k` begins and counts it to its end.
 void count_range(const RandomAccessSource& source, StartTable& starts, std::size_t k,
                  const CountRequest& request, std::size_t block_size, const SearchKernel& kernel,
-                 RangeCount& count) {
+                 SharedSearches& searches, char* buffer, RangeCount& count) {
   const std::unique_ptr<RandomAccessSource> own_reader = source.reader_for_thread();
   const RandomAccessSource& reader = own_reader ? *own_reader : source;
   const StartSearch begin = starts.start_of(k, reader);
@@ -188,10 +210,28 @@ void count_range(const RandomAccessSource& source, StartTable& starts, std::size
     return;
   }
   RangeSource range(reader, starts, k, begin.start);
-  BlockCounter counter(request, count.results, block_size, kernel);
+  BlockCounter counter(request, count.results, block_size, kernel, &searches, buffer);
   counter.count(range);
   count.met_end_mark = counter.met_end_mark();
   count.read_failed = counter.read_failed();
+}
+
+void count_ranges_in_turn(const RandomAccessSource& source, StartTable& starts,
+                          std::atomic<std::size_t>& next, const CountRequest& request,
+                          std::size_t block_size, const SearchKernel& kernel,
+                          SharedSearches& searches, char* buffer, std::vector<RangeCount>& counts,
+                          bool threaded) {
+  if (threaded) {
+    // Written here, the buffer's pages are faulted in by this thread alone. Left to the
+    // first read, they were faulted in inside the kernel's copy, which on Linux takes the
+    // lock of the whole address space for each page, and waits there behind every other
+    // thread mapping its stack or heap: on 15 CPUs and a 256 MiB log, most first reads
+    // still took 2 to 11 ms, all ending together.
+    std::memset(buffer, 0, BlockCounter::buffer_size(block_size));
+  }
+  for (std::size_t k = next.fetch_add(1); k < counts.size(); k = next.fetch_add(1)) {
+    count_range(source, starts, k, request, block_size, kernel, searches, buffer, counts[k]);
+  }
 }
 
 }  // namespace
@@ -233,30 +273,42 @@ void join_range(CountResults& total, const CountResults& range, const CountReque
 }
 
 CountStatus count_in_ranges(const RandomAccessSource& source, const CountRequest& request,
-                            CountResults& results, std::size_t range_count, std::size_t block_size,
+                            CountResults& results, std::size_t thread_count, std::size_t block_size,
                             const SearchKernel& kernel) {
   const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(source.size(), 0));
-  range_count = std::max<std::size_t>(range_count, 1);
+  thread_count = std::max<std::size_t>(thread_count, 1);
+  const std::size_t range_count =
+      thread_count == 1 ? 1
+                        : static_cast<std::size_t>(std::min<std::uint64_t>(
+                              thread_count * kRangesPerThread,
+                              std::max<std::uint64_t>(thread_count, size / kMinimumShare)));
   std::vector<RangeCount> counts(range_count);
   StartTable starts(size, range_count);
+  SharedSearches searches;
+  std::atomic<std::size_t> next{0};
+  // The block buffers of all threads in one allocation, made before any thread starts. A
+  // buffer of its own per thread is a mapping of its own, and its first read faults in
+  // its pages while the other threads map theirs and their stacks: on 15 CPUs most
+  // threads' first read of a 256 MiB log waited 4 to 12 ms for one another so.
+  const std::size_t buffer_step = (BlockCounter::buffer_size(block_size) + kBufferAlignment - 1) /
+                                  kBufferAlignment * kBufferAlignment;
+  const auto buffers = std::make_unique_for_overwrite<char[]>(buffer_step * thread_count);
+  auto buffer_of = [&](std::size_t t) { return buffers.get() + buffer_step * t; };
 
-  // Each thread finds its own range's start, so the searches too run side by side.
+  // Each thread finds the start of each range it takes, so the searches too run side by
+  // side.
   std::vector<std::thread> threads;
-  for (std::size_t k = 1; k < range_count; ++k) {
-    // A part that one read covers is searched here, so that a thread is started only for
-    // a range that has a start: a small file cut into many parts has few.
-    if (search_from(size, range_count, k + 1) - search_from(size, range_count, k) <= kSearchRead &&
-        starts.start_of(k, source).outcome == StartSearch::Outcome::NoLf)
-      continue;
+  for (std::size_t t = 1; t < thread_count; ++t) {
     try {
-      threads.emplace_back(count_range, std::cref(source), std::ref(starts), k, std::cref(request),
-                           block_size, std::cref(kernel), std::ref(counts[k]));
+      threads.emplace_back(count_ranges_in_turn, std::cref(source), std::ref(starts),
+                           std::ref(next), std::cref(request), block_size, std::cref(kernel),
+                           std::ref(searches), buffer_of(t), std::ref(counts), true);
     } catch (const std::system_error&) {
-      // No thread to be had: this one counts the range.
-      count_range(source, starts, k, request, block_size, kernel, counts[k]);
+      break;  // no more threads to be had: those started and this one count every range
     }
   }
-  count_range(source, starts, 0, request, block_size, kernel, counts[0]);
+  count_ranges_in_turn(source, starts, next, request, block_size, kernel, searches, buffer_of(0),
+                       counts, thread_count > 1);
   for (std::thread& thread : threads) thread.join();
 
   for (const RangeCount& count : counts) {

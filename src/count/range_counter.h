@@ -26,22 +26,24 @@ std::vector<std::uint64_t> range_starts(const RandomAccessSource& source, std::u
 /// those already listed.
 void join_range(CountResults& total, const CountResults& range, const CountRequest& request);
 
-/// Counts the first `source.size()` bytes of `source` in up to `range_count` ranges, each
-/// on its own thread (one range is counted on this thread), and joins them. Each thread
-/// finds its own range's start within its own part, and a range ends where the next one
-/// with a start begins, reading on over parts without one; a file with few LFs thus
-/// costs on many threads about what it costs on one. The results
-/// are those of one pass, byte for byte: a range that meets the 0x1A end mark ends the
-/// input there, and later ranges are left out. A failed read, or a source found shorter
-/// than its size, gives ReadFailed, and the results are then incomplete.
+/// Counts the first `source.size()` bytes of `source` on up to `thread_count` threads
+/// (this one among them), and joins the results. A large file is cut into a few ranges
+/// per thread, and each thread takes the next range in file order as it finishes one; a
+/// single thread counts one range. Each thread finds the start of each range it takes
+/// within that range's own part, and a range ends where the next one with a start begins,
+/// reading on over parts without one; a file with few LFs thus costs on many threads
+/// about what it costs on one. The results are those of one pass, byte for byte: a range
+/// that meets the 0x1A end mark ends the input there, and later ranges are left out. A
+/// failed read, or a source found shorter than its size, gives ReadFailed, and the
+/// results are then incomplete.
 [[nodiscard]] CountStatus count_in_ranges(const RandomAccessSource& source,
                                           const CountRequest& request, CountResults& results,
-                                          std::size_t range_count,
+                                          std::size_t thread_count,
                                           std::size_t block_size = kDefaultBlockSize,
                                           const SearchKernel& kernel = best_kernel());
 
-/// How many ranges suit a file of `size` bytes (-1 for unknown) on `cpus` CPUs: one per
-/// CPU for a large file, and one, counted in place, for a small one.
+/// How many threads suit a file of `size` bytes (-1 for unknown) on `cpus` CPUs: one per
+/// CPU for a large file, and one, counting in place, for a small one.
 std::size_t ranges_for(std::int64_t size, int cpus);
 
 }  // namespace quillstone
