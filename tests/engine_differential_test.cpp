@@ -293,9 +293,21 @@ TEST(EngineAgainstReference, AdversarialLineEnds) {
     cr_before_each += byte;
   }
   std::string record_edges;
-  for (std::size_t length = 1018; length < 1030; ++length) {
-    // ERROR ends the line, crossing the cut into a second record once the line is long.
-    record_edges += repeated("a", length - 5) + "ERROR" + (length % 2 ? "\n" : "\r\n");
+  for (std::size_t parity = 0; parity < 2; ++parity) {
+    for (std::size_t length = 1018; length < 1030; ++length) {
+      // ERROR ends the line, crossing the cut into a second record once the line is long.
+      record_edges += repeated("a", length - 5) + "ERROR" + (length % 2 == parity ? "\n" : "\r\n");
+    }
+  }
+  // Lines of exactly a record's length one after another, some ending in CR LF, with
+  // matches at both their edges and across their line ends, and markers at their ends.
+  std::string exact_records;
+  const char* const line_ends[] = {"aERRO", "xID=", "ID=A", "a="};
+  for (std::size_t line = 0; line < 40; ++line) {
+    const std::string start = line % 5 == 4 ? "RROR x" : "RROR ERROR ";
+    const std::string end = line_ends[line % 4];
+    exact_records += start + repeated("ID=A1 x", 1024 - start.size() - end.size()) + end +
+                     (line % 3 ? "\n" : "\r\n");
   }
   const struct {
     const char* name;
@@ -308,6 +320,7 @@ TEST(EngineAgainstReference, AdversarialLineEnds) {
       {"one_lf_among_many_cuts", repeated("ERROR\r", 4000) + "\n" + repeated("aERROR", 5000)},
       {"lf_at_the_end_only", repeated("ERROR ID=B2 ", 8999) + "\n"},
       {"lines_around_a_record", record_edges},
+      {"lines_of_a_record", exact_records},
   };
   const PlainOptions option_sets[] = {
       {{"ERROR"}, true, false, "", 0},
@@ -317,6 +330,8 @@ TEST(EngineAgainstReference, AdversarialLineEnds) {
        true,
        "=",
        3},
+      // Neither -c nor a marker: the lines of a record's length are counted as lines.
+      {{"aERROR", "ERROR", "a", "aa", "ID=", "RROR", "x", "ERRO", "1 x"}, false, false, "", 0},
   };
   for (const auto& input : inputs) {
     for (std::size_t k = 0; k < std::size(option_sets); ++k) {

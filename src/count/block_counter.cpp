@@ -174,6 +174,19 @@ BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t s
       at += piece;
     }
   }
+  // Lines from `pending` to `at` are plain lines not yet counted: counted in one call
+  // before anything else is, so that a run of them takes one scan however the shape scan
+  // stops among them.
+  std::size_t pending = at;
+  const auto count_pending = [&] {
+    count_lines(text + pending, at - pending);
+    pending = at;
+  };
+  // A line of exactly one record's length (a CR before its LF aside) holds the strings
+  // and the marker just as a plain line does: the record after it is its LF alone, which
+  // holds none of them. Only the run, which that record ends, and a value, which stops at
+  // the record's end and not at the LF, tell the two apart.
+  const bool records_as_lines = !request_.longest_run && !request_.values;
   while (at < size) {
     const char* rest = text + at;
     const std::size_t rest_size = size - at;
@@ -182,7 +195,6 @@ BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t s
       break;
     }
     const BlockShape shape = kernel_.scan_shape(rest, rest_size);
-    count_lines(rest, shape.after_last_lf);
     at += shape.after_last_lf;
     if (shape.long_line_start < rest_size) {
       // A long line, without special bytes: its records are the cuts of its raw bytes,
@@ -191,6 +203,11 @@ BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t s
       const char* lf = find_byte(text + at + kMaxRecordLength, size - at - kMaxRecordLength, '\n');
       const std::size_t before_lf = static_cast<std::size_t>(lf - (text + at));
       const std::size_t kept = before_lf - (lf[-1] == '\r' ? 1 : 0);
+      if (records_as_lines && kept == kMaxRecordLength) {
+        at += before_lf + 1;
+        continue;
+      }
+      count_pending();
       const std::size_t cut = kept / kMaxRecordLength * kMaxRecordLength;
       count_cut_records(text + at, cut);
       at += cut;
@@ -205,14 +222,17 @@ BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t s
         count_exactly(std::string_view(text + at, rest_of_line + 1));
       }
       at += rest_of_line + 1;
+      pending = at;
       continue;
     }
+    count_pending();
     if (shape.first_special < rest_size) {
       // The line with the zero byte or the end mark: exact path, to its LF.
       const char* lf = find_byte(text + at, size - at, '\n');
       const std::size_t line_end = lf ? static_cast<std::size_t>(lf - text) + 1 : size;
       if (!count_exactly_until_mark(std::string_view(text + at, line_end - at))) return {true, 0};
       at = line_end;
+      pending = at;
       continue;
     }
     // The rest is the start of a line without its LF, and without special bytes. Its
@@ -234,6 +254,7 @@ BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t s
     // the next block would begin inside it, again and again through text of lone CRs.
     return {false, tail_size};
   }
+  count_pending();
   return {last, 0};
 }
 
