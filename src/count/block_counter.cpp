@@ -337,9 +337,10 @@ void BlockCounter::update_runs(const char* text, std::size_t size, std::size_t m
     const std::size_t at = run_positions_[i];
     if (at < unseen) continue;  // another match in a line already counted
     // Lines without string 1 came between when an LF stands before the match's line:
-    // found forward from `unseen` with the vector search, where looking back from the
-    // match went byte by byte over the start of its line.
-    if (find_byte(text + unseen, at - unseen, '\n') != nullptr) results_.end_run();
+    // looked for back from the match with the vector search. String 1 mostly stands near
+    // the start of its line, and forward from `unseen` the search went over the whole
+    // line before it.
+    if (find_last_byte(text + unseen, at - unseen, '\n') != nullptr) results_.end_run();
     results_.extend_run();
     const char* lf_after = find_byte(text + at, size - at, '\n');
     unseen = lf_after ? static_cast<std::size_t>(lf_after - text) + 1 : size;
