@@ -14,6 +14,10 @@ constexpr std::size_t kPage = 4096;
 constexpr std::size_t kCarryRoom = 2 * kPage;  // a tail carried over is one record at most
 constexpr std::size_t kSampleSize = 64 * 1024;
 constexpr std::size_t kTileSize = 16 * 1024;
+/// Text whose shape is scanned before its lines are counted, where the lines around
+/// matches are looked at (see count_block): two tiles, which the shape scan brings into
+/// the L1 cache for the searches and the looks that follow.
+constexpr std::size_t kShapeChunk = 32 * 1024;
 /// Bytes the buffer has past the end of any block; the scans may load (never count) them.
 constexpr std::size_t kReadSlack = 2 * kPage;
 constexpr std::int32_t kRunList = 0;     // TileOutput list of string 1's matches
@@ -174,6 +178,11 @@ BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t s
       at += piece;
     }
   }
+  // Scanning the shape a chunk at a time pays where the lines around string 1's or the
+  // marker's matches are looked at after the searches: they are then still in the L1
+  // cache. Without that, or with the one pass, the chunks only add their own cost.
+  const bool chunked = raw_search_allowed_ && !searches_->one_pass &&
+                       (request_.longest_run || (request_.values && !results_.values.full()));
   while (at < size) {
     const char* rest = text + at;
     const std::size_t rest_size = size - at;
@@ -181,7 +190,27 @@ BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t s
       if (!count_exactly_until_mark(std::string_view(rest, rest_size))) return {true, 0};
       break;
     }
-    const BlockShape shape = kernel_.scan_shape(rest, rest_size);
+    // A chunk shorter than the rest stops the scan early: the lines that end in it are
+    // counted, and the next chunk starts at the line start after them. Without an LF in
+    // it, or where the rest is little more, the rest is scanned whole.
+    BlockShape shape;
+    if (chunked && rest_size >= 2 * kShapeChunk) {
+      shape = kernel_.scan_shape(rest, kShapeChunk);
+      if (shape.first_special == kShapeChunk && shape.long_line_start == kShapeChunk) {
+        if (shape.after_last_lf != 0) {
+          count_lines(rest, shape.after_last_lf);
+          at += shape.after_last_lf;
+          continue;
+        }
+        shape = kernel_.scan_shape(rest, rest_size);
+      } else {
+        // What stopped the scan is in the chunk; the other was not met.
+        if (shape.first_special == kShapeChunk) shape.first_special = rest_size;
+        if (shape.long_line_start == kShapeChunk) shape.long_line_start = rest_size;
+      }
+    } else {
+      shape = kernel_.scan_shape(rest, rest_size);
+    }
     count_lines(rest, shape.after_last_lf);
     at += shape.after_last_lf;
     if (shape.long_line_start < rest_size) {
