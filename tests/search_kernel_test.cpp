@@ -291,6 +291,10 @@ TEST(ByteSearch, AgreesWithTheStandardLibrary) {
     const void* expected = std::memchr(text.data(), byte, text.size());
     ASSERT_EQ(static_cast<const void*>(find_byte(text.data(), text.size(), byte)), expected)
         << where << " byte " << testing::shown(std::string_view(&byte, 1));
+    const std::size_t last = std::string_view(text).rfind(byte);
+    ASSERT_EQ(static_cast<const void*>(find_last_byte(text.data(), text.size(), byte)),
+              last == std::string_view::npos ? nullptr : text.data() + last)
+        << where << " last byte " << testing::shown(std::string_view(&byte, 1));
     const std::size_t length = random() % (text.size() + 1);
     ASSERT_EQ(same_bytes(text.data(), text.data() + text.size() - length, length),
               std::memcmp(text.data(), text.data() + text.size() - length, length) == 0)

@@ -14,6 +14,10 @@ constexpr std::size_t kPage = 4096;
 constexpr std::size_t kCarryRoom = 2 * kPage;  // a tail carried over is one record at most
 constexpr std::size_t kSampleSize = 64 * 1024;
 constexpr std::size_t kTileSize = 16 * 1024;
+/// Text whose shape is scanned before its lines are counted, where the lines around
+/// matches are looked at (see count_block): two tiles, which the shape scan brings into
+/// the L1 cache for the searches and the looks that follow.
+constexpr std::size_t kShapeChunk = 32 * 1024;
 /// Bytes the buffer has past the end of any block; the scans may load (never count) them.
 constexpr std::size_t kReadSlack = 2 * kPage;
 constexpr std::int32_t kRunList = 0;     // TileOutput list of string 1's matches
@@ -187,6 +191,11 @@ BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t s
   // holds none of them. Only the run, which that record ends, and a value, which stops at
   // the record's end and not at the LF, tell the two apart.
   const bool records_as_lines = !request_.longest_run && !request_.values;
+  // Scanning the shape a chunk at a time pays where the lines around string 1's or the
+  // marker's matches are looked at after the searches: they are then still in the L1
+  // cache. Without that, or with the one pass, the chunks only add their own cost.
+  const bool chunked = raw_search_allowed_ && !searches_->one_pass &&
+                       (request_.longest_run || (request_.values && !results_.values.full()));
   while (at < size) {
     const char* rest = text + at;
     const std::size_t rest_size = size - at;
@@ -194,7 +203,27 @@ BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t s
       if (!count_exactly_until_mark(std::string_view(rest, rest_size))) return {true, 0};
       break;
     }
-    const BlockShape shape = kernel_.scan_shape(rest, rest_size);
+    // A chunk shorter than the rest stops the scan early: the lines that end in it are
+    // counted, and the next chunk starts at the line start after them. Without an LF in
+    // it, or where the rest is little more, the rest is scanned whole.
+    BlockShape shape;
+    if (chunked && rest_size >= 2 * kShapeChunk) {
+      shape = kernel_.scan_shape(rest, kShapeChunk);
+      if (shape.first_special == kShapeChunk && shape.long_line_start == kShapeChunk) {
+        if (shape.after_last_lf != 0) {
+          at += shape.after_last_lf;
+          count_pending();
+          continue;
+        }
+        shape = kernel_.scan_shape(rest, rest_size);
+      } else {
+        // What stopped the scan is in the chunk; the other was not met.
+        if (shape.first_special == kShapeChunk) shape.first_special = rest_size;
+        if (shape.long_line_start == kShapeChunk) shape.long_line_start = rest_size;
+      }
+    } else {
+      shape = kernel_.scan_shape(rest, rest_size);
+    }
     at += shape.after_last_lf;
     if (shape.long_line_start < rest_size) {
       // A long line, without special bytes: its records are the cuts of its raw bytes,
@@ -358,9 +387,10 @@ void BlockCounter::update_runs(const char* text, std::size_t size, std::size_t m
     const std::size_t at = run_positions_[i];
     if (at < unseen) continue;  // another match in a line already counted
     // Lines without string 1 came between when an LF stands before the match's line:
-    // found forward from `unseen` with the vector search, where looking back from the
-    // match went byte by byte over the start of its line.
-    if (find_byte(text + unseen, at - unseen, '\n') != nullptr) results_.end_run();
+    // looked for back from the match with the vector search. String 1 mostly stands near
+    // the start of its line, and forward from `unseen` the search went over the whole
+    // line before it.
+    if (find_last_byte(text + unseen, at - unseen, '\n') != nullptr) results_.end_run();
     results_.extend_run();
     const char* lf_after = find_byte(text + at, size - at, '\n');
     unseen = lf_after ? static_cast<std::size_t>(lf_after - text) + 1 : size;

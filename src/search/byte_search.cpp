@@ -21,6 +21,22 @@ const char* find_byte(const char* text, std::size_t size, char byte) {
   return nullptr;
 }
 
+const char* find_last_byte(const char* text, std::size_t size, char byte) {
+  std::size_t end = size;
+#ifdef QUILLSTONE_X86_64
+  const __m128i wanted = _mm_set1_epi8(byte);
+  for (; end >= 16; end -= 16) {
+    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + end - 16)), wanted)));
+    if (hits != 0) return text + end - 16 + (31 - static_cast<std::size_t>(__builtin_clz(hits)));
+  }
+#endif
+  for (; end > 0; --end) {
+    if (text[end - 1] == byte) return text + end - 1;
+  }
+  return nullptr;
+}
+
 bool same_bytes(const char* a, const char* b, std::size_t length) {
   return equal_bytes(a, b, length);
 }

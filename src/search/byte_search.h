@@ -11,6 +11,8 @@ namespace quillstone {
 
 /// The first `byte` in [text, text + size), or null.
 const char* find_byte(const char* text, std::size_t size, char byte);
+/// The last `byte` in [text, text + size), or null.
+const char* find_last_byte(const char* text, std::size_t size, char byte);
 /// Whether the `length` bytes at a and b are equal.
 bool same_bytes(const char* a, const char* b, std::size_t length);
 /// Offset of the first match of `needle` in `text` at or after `from`, or npos; an empty
