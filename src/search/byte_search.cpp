@@ -10,8 +10,8 @@ const char* find_byte(const char* text, std::size_t size, char byte) {
 #ifdef QUILLSTONE_X86_64
   const __m128i wanted = _mm_set1_epi8(byte);
   for (; at + 16 <= size; at += 16) {
-    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)), wanted)));
+    const auto hits =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load_sse2(text + at), wanted)));
     if (hits != 0) return text + at + static_cast<std::size_t>(__builtin_ctz(hits));
   }
 #endif
@@ -26,8 +26,8 @@ const char* find_last_byte(const char* text, std::size_t size, char byte) {
 #ifdef QUILLSTONE_X86_64
   const __m128i wanted = _mm_set1_epi8(byte);
   for (; end >= 16; end -= 16) {
-    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + end - 16)), wanted)));
+    const auto hits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(load_sse2(text + end - 16), wanted)));
     if (hits != 0) return text + end - 16 + (31 - static_cast<std::size_t>(__builtin_clz(hits)));
   }
 #endif
@@ -59,10 +59,9 @@ std::size_t find_bytes(std::string_view text, std::string_view needle, std::size
   const __m128i first = _mm_set1_epi8(needle[0]);
   const __m128i last = _mm_set1_epi8(needle[length - 1]);
   for (; from + 16 <= last_start + 1; from += 16) {
-    auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from)), first),
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + length - 1)),
-                       last))));
+    auto hits = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi8(load_sse2(data + from), first),
+                      _mm_cmpeq_epi8(load_sse2(data + from + length - 1), last))));
     for (; hits != 0; hits &= hits - 1) {
       const std::size_t at = from + static_cast<std::size_t>(__builtin_ctz(hits));
       if (equal_bytes(data + at + 1, needle.data() + 1, length - 2)) return at;

@@ -138,8 +138,7 @@ AVX2_INLINE void confirm_inside_avx2(const char* text, std::size_t begin, const 
     for (; i < chunk_end; ++i) {
       const std::size_t p = candidates[i];
       unsigned buckets = bits[p - begin] & verified;
-      const __m256i around = _mm256_broadcastsi128_si256(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p - kFrameHalf)));
+      const __m256i around = _mm256_broadcastsi128_si256(load_sse2(text + p - kFrameHalf));
       std::uint32_t hit_bits = 0;  // 4 a bucket, lane by lane
       do {
         const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
@@ -211,8 +210,7 @@ __attribute__((target("avx2"))) void confirm_candidates_avx2(
         confirm_candidate(text, size, p, buckets, search, output);
         continue;
       }
-      const __m256i around = _mm256_broadcastsi128_si256(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p - kFrameHalf)));
+      const __m256i around = _mm256_broadcastsi128_si256(load_sse2(text + p - kFrameHalf));
       do {
         const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
         buckets &= buckets - 1;
