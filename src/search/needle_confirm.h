@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "search/needle_search.h"
 #include "search/words.h"
@@ -32,13 +31,9 @@ inline std::uint64_t starts_below(std::size_t starts) {
 inline bool needle_at(const char* text, std::size_t at, const NeedleSearch& needle,
                       bool candidate) {
   const std::size_t length = needle.bytes.size();
-  std::uint64_t head;
-  std::memcpy(&head, text + at, 8);
-  bool hit = candidate & ((head & needle.head_mask) == needle.head);
+  bool hit = candidate & ((load_word(text + at) & needle.head_mask) == needle.head);
   if (length > 8) {
-    std::uint64_t tail;
-    std::memcpy(&tail, text + at + length - 8, 8);
-    hit &= tail == needle.tail;
+    hit &= load_word(text + at + length - 8) == needle.tail;
     if (length > 16 && hit) hit = equal_bytes(text + at + 8, needle.bytes.data() + 8, length - 8);
   }
   return hit;
