@@ -188,14 +188,6 @@ struct RangeCount {
   bool read_failed = false;
 };
 
-/// Counts the ranges no other thread has taken, taking the next in file order as each is
-/// done, with `buffer` as the block buffer.
-void count_ranges_in_turn(const RandomAccessSource& source, StartTable& starts,
-                          std::atomic<std::size_t>& next, const CountRequest& request,
-                          std::size_t block_size, const SearchKernel& kernel,
-                          SharedSearches& searches, char* buffer, std::vector<RangeCount>& counts,
-                          bool threaded);
-
 /// Finds where range `k` begins and counts it to its end.
 void count_range(const RandomAccessSource& source, StartTable& starts, std::size_t k,
                  const CountRequest& request, std::size_t block_size, const SearchKernel& kernel,
@@ -216,6 +208,8 @@ void count_range(const RandomAccessSource& source, StartTable& starts, std::size
   count.read_failed = counter.read_failed();
 }
 
+/// Counts the ranges no other thread has taken, taking the next in file order as each is
+/// done, with `buffer` as the block buffer.
 void count_ranges_in_turn(const RandomAccessSource& source, StartTable& starts,
                           std::atomic<std::size_t>& next, const CountRequest& request,
                           std::size_t block_size, const SearchKernel& kernel,
