@@ -74,6 +74,16 @@ double plan_cost(const BucketPlan& plan, const ByteShares& byte_share) {
   return std::max(passes, plan.true_passes) * kConfirmCost * static_cast<double>(plan.needles);
 }
 
+/// Adds `from`'s needles, true passes and nibble sets to `into`; not its groups.
+void add_filter(BucketPlan& into, const BucketPlan& from) {
+  into.needles += from.needles;
+  into.true_passes += from.true_passes;
+  for (std::size_t i = 0; i < kWindowLength; ++i) {
+    into.low[i] |= from.low[i];
+    into.high[i] |= from.high[i];
+  }
+}
+
 ByteShares byte_shares(std::string_view sample) {
   ByteShares byte_share{};
   for (const char c : sample) byte_share[static_cast<unsigned char>(c)] += 1;
@@ -239,6 +249,9 @@ std::vector<BucketPlan> merge_buckets(const std::vector<WindowGroup>& groups,
     plan.exact = plan.needles == 1 && only.bytes.size() <= kWindowLength && only.list < 0;
     plans.push_back(plan);
   }
+  // Each bucket's own cost, kept rather than asked for again at every pair it is in.
+  std::vector<double> costs;
+  for (const BucketPlan& plan : plans) costs.push_back(plan_cost(plan, byte_share));
   while (plans.size() > kBucketCount) {
     std::size_t best_a = 0;
     std::size_t best_b = 1;
@@ -248,17 +261,12 @@ std::vector<BucketPlan> merge_buckets(const std::vector<WindowGroup>& groups,
     for (std::size_t a = 0; a < plans.size(); ++a) {
       for (std::size_t b = a + 1; b < plans.size(); ++b) {
         BucketPlan merged;  // without its groups, which the cost does not look at
-        merged.needles = plans[a].needles + plans[b].needles;
+        merged.needles = plans[a].needles;
         merged.true_passes = plans[a].true_passes;
         std::copy(std::begin(plans[a].low), std::end(plans[a].low), merged.low);
         std::copy(std::begin(plans[a].high), std::end(plans[a].high), merged.high);
-        merged.true_passes += plans[b].true_passes;
-        for (std::size_t i = 0; i < kWindowLength; ++i) {
-          merged.low[i] |= plans[b].low[i];
-          merged.high[i] |= plans[b].high[i];
-        }
-        const double increase = plan_cost(merged, byte_share) - plan_cost(plans[a], byte_share) -
-                                plan_cost(plans[b], byte_share);
+        add_filter(merged, plans[b]);
+        const double increase = plan_cost(merged, byte_share) - costs[a] - costs[b];
         const bool fits = merged.needles <= kBucketNeedles;
         if (!found || (fits && !best_fits) || (fits == best_fits && increase < best_increase)) {
           found = true;
@@ -271,14 +279,11 @@ std::vector<BucketPlan> merge_buckets(const std::vector<WindowGroup>& groups,
     }
     BucketPlan& into = plans[best_a];
     into.exact = false;
-    into.needles += plans[best_b].needles;
-    into.true_passes += plans[best_b].true_passes;
+    add_filter(into, plans[best_b]);
     into.groups.insert(into.groups.end(), plans[best_b].groups.begin(), plans[best_b].groups.end());
-    for (std::size_t i = 0; i < kWindowLength; ++i) {
-      into.low[i] |= plans[best_b].low[i];
-      into.high[i] |= plans[best_b].high[i];
-    }
+    costs[best_a] = plan_cost(into, byte_share);
     plans.erase(plans.begin() + static_cast<std::ptrdiff_t>(best_b));
+    costs.erase(costs.begin() + static_cast<std::ptrdiff_t>(best_b));
   }
   return plans;
 }
