@@ -18,30 +18,27 @@ namespace quillstone {
 inline void confirm_candidate(const char* text, std::size_t size, std::size_t p, unsigned buckets,
                               const MultiSearch& search, TileOutput& output) {
   const BucketNeedle* const needles = search.needles.data();
-  {
-    const std::uint64_t before = load_word(text + p - kFrameHalf);
-    const std::uint64_t after = load_word(text + p);
-    do {
-      const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
-      buckets &= buckets - 1;
-      for (std::uint32_t e = search.bucket_begin[bucket]; e < search.bucket_begin[bucket + 1];
-           ++e) {
-        const BucketNeedle& needle = needles[e];
-        const std::size_t start = p - needle.offset;  // wraps when p < offset: out of bounds
-        bool hit = (((before ^ needle.frame[0]) & needle.frame_mask[0]) |
-                    ((after ^ needle.frame[1]) & needle.frame_mask[1])) == 0;
-        hit &= (p >= needle.offset) & (start + needle.length <= size);
-        if (!needle.frame_holds_all && hit)
-          hit = equal_bytes(text + start, needle.bytes, needle.length);
-        output.counts[needle.slot] += hit;
-        if (needle.list >= 0) {
-          const auto list = static_cast<std::size_t>(needle.list);
-          output.lists[list][output.stored[list]] = static_cast<std::uint32_t>(start);
-          output.stored[list] += hit;
-        }
+  const std::uint64_t before = load_word(text + p - kFrameHalf);
+  const std::uint64_t after = load_word(text + p);
+  do {
+    const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
+    buckets &= buckets - 1;
+    for (std::uint32_t e = search.bucket_begin[bucket]; e < search.bucket_begin[bucket + 1]; ++e) {
+      const BucketNeedle& needle = needles[e];
+      const std::size_t start = p - needle.offset;  // wraps when p < offset: out of bounds
+      bool hit = (((before ^ needle.frame[0]) & needle.frame_mask[0]) |
+                  ((after ^ needle.frame[1]) & needle.frame_mask[1])) == 0;
+      hit &= (p >= needle.offset) & (start + needle.length <= size);
+      if (!needle.frame_holds_all && hit)
+        hit = equal_bytes(text + start, needle.bytes, needle.length);
+      output.counts[needle.slot] += hit;
+      if (needle.list >= 0) {
+        const auto list = static_cast<std::size_t>(needle.list);
+        output.lists[list][output.stored[list]] = static_cast<std::uint32_t>(start);
+        output.stored[list] += hit;
       }
-    } while (buckets != 0);
-  }
+    }
+  } while (buckets != 0);
 }
 
 /// Adds the exact buckets' counts, without the bits of windows that run past the text's
