@@ -69,10 +69,12 @@ NeedleSearch prepare_needle(std::string_view needle, std::string_view sample) {
   std::size_t second = by_rarity[1];
   std::size_t fewest = ~std::size_t{0};
   std::vector<std::size_t> passing(needle.size());
-  for (std::size_t tried = 0; tried < needle.size() && tried < kPairTrials; ++tried) {
+  // A sample shorter than the needle has no positions to try: the rarest bytes stand.
+  const std::size_t trials =
+      sample.size() < needle.size() ? 0 : std::min(needle.size(), kPairTrials);
+  for (std::size_t tried = 0; tried < trials; ++tried) {
     const std::size_t first = by_rarity[tried];
     std::fill(passing.begin(), passing.end(), 0);
-    if (sample.size() < needle.size()) break;
     const std::string_view starts = sample.substr(first, sample.size() - needle.size() + 1);
     for (auto hit = starts.find(needle[first]); hit != std::string_view::npos;
          hit = starts.find(needle[first], hit + 1)) {
