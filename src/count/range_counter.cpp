@@ -55,19 +55,21 @@ StartSearch after_lf_before(const RandomAccessSource& source, std::uint64_t from
                             std::uint64_t limit) {
   char first[kFirstSearchRead];
   std::vector<char> buffer;
-  for (std::size_t step = kFirstSearchRead; from < limit; step = kSearchRead) {
-    if (step > kFirstSearchRead && buffer.empty()) {
-      buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kSearchRead, limit - from)));
-    }
-    char* const into = buffer.empty() ? first : buffer.data();
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(
-        std::min(step, buffer.empty() ? kFirstSearchRead : buffer.size()), limit - from));
+  char* into = first;
+  std::size_t step = kFirstSearchRead;
+  while (from < limit) {
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(step, limit - from));
     const ReadResult got = source.read_at(from, into, wanted);
     if (!got || *got < wanted) return {StartSearch::Outcome::ReadFailed};
     if (const char* lf = find_byte(into, wanted, '\n')) {
       return {StartSearch::Outcome::Found, from + static_cast<std::uint64_t>(lf - into) + 1};
     }
     from += wanted;
+    if (buffer.empty() && from < limit) {
+      buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kSearchRead, limit - from)));
+      into = buffer.data();
+      step = buffer.size();
+    }
   }
   return {StartSearch::Outcome::NoLf};
 }
