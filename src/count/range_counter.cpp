@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "count/value_collector.h"
 
@@ -17,22 +18,63 @@ namespace {
 constexpr std::int64_t kThreadedMinimum = 8 << 20;
 /// No range is made smaller than this.
 constexpr std::int64_t kMinimumRange = 2 << 20;
-/// Ranges per thread on a large file: each thread takes the next range as it finishes one,
-/// so that a thread that the machine slows does not hold up the count. With one range
-/// per thread on 15 CPUs, threads took 5 to 14 ms for equal ranges of a 256 MiB log.
-constexpr std::size_t kRangesPerThread = 4;
+/// On a file cut for threads that take ranges in turn, each range is what the ranges
+/// before it leave divided by this many times the threads (see Cuts::shrinking).
+constexpr std::uint64_t kShareDivisorPerThread = 2;
 /// Ranges are not cut smaller than this for the sake of sharing.
 constexpr std::uint64_t kMinimumShare = 1 << 20;
 /// Each thread's block buffer begins on a page of its own.
 constexpr std::size_t kBufferAlignment = 4096;
 
-/// Where the search for the start of range `k` of `range_count` begins: one byte before
-/// its even cut, so that a range may begin at the cut itself when an LF stands just
-/// before it. Range 0 begins at 0 and has no search.
-std::uint64_t search_from(std::uint64_t size, std::size_t range_count, std::size_t k) {
-  if (k >= range_count) return size;
-  const std::uint64_t cut = size / range_count * k;
-  return cut == 0 ? 0 : cut - 1;
+/// Where the parts of a file begin. The search for the start of part `k`'s range begins
+/// one byte before its cut, so that the range may begin at the cut itself when an LF
+/// stands just before it; part 0 begins at 0 and has no search.
+class Cuts {
+ public:
+  Cuts(std::uint64_t size, std::vector<std::uint64_t> cuts) : size_(size), cuts_(std::move(cuts)) {}
+  /// `count` even parts.
+  static Cuts even(std::uint64_t size, std::size_t count) {
+    std::vector<std::uint64_t> cuts(count);
+    for (std::size_t k = 0; k < count; ++k) cuts[k] = size / count * k;
+    return {size, std::move(cuts)};
+  }
+  /// Parts for `thread_count` threads that take them in turn, each thread the next as it
+  /// finishes one: each part is what the parts before it leave divided by
+  /// kShareDivisorPerThread times the threads, and at least kMinimumShare, so the parts
+  /// shrink towards the end of the file and the threads finish together. With 4 equal
+  /// parts per thread, the threads finished a 256 MiB log on 7 CPUs up to 2.4 ms apart.
+  static Cuts shrinking(std::uint64_t size, std::size_t thread_count) {
+    std::vector<std::uint64_t> cuts = {0};
+    const std::uint64_t divisor = kShareDivisorPerThread * thread_count;
+    for (std::uint64_t at = 0;;) {
+      const std::uint64_t left = size - at;
+      const std::uint64_t part = std::max(left / divisor, kMinimumShare);
+      if (left < 2 * part) break;  // the last part takes the rest
+      at += part;
+      cuts.push_back(at);
+    }
+    return {size, std::move(cuts)};
+  }
+  std::uint64_t size() const { return size_; }
+  std::size_t count() const { return cuts_.size(); }
+  /// Where the search for the start of part `k` begins; the size past the last part.
+  std::uint64_t search_from(std::size_t k) const {
+    if (k >= cuts_.size()) return size_;
+    return cuts_[k] == 0 ? 0 : cuts_[k] - 1;
+  }
+
+ private:
+  std::uint64_t size_;
+  std::vector<std::uint64_t> cuts_;
+};
+
+/// The parts of a file of `size` bytes counted on `thread_count` threads: shrinking parts,
+/// or one part per thread where the file is too small for as many shrinking ones.
+Cuts cuts_for(std::uint64_t size, std::size_t thread_count) {
+  if (thread_count == 1) return Cuts::even(size, 1);
+  Cuts shrinking = Cuts::shrinking(size, thread_count);
+  if (shrinking.count() >= thread_count) return shrinking;
+  return Cuts::even(size, thread_count);
 }
 
 /// Bytes read at a time while looking for an LF: few at first, as an LF is nearly always
@@ -80,28 +122,26 @@ StartSearch after_lf_before(const RandomAccessSource& source, std::uint64_t from
 /// ranges read each byte once at most, however far apart the LFs are. A failed search
 /// fails the count: the range before ends at the first LF past this one's search start
 /// whatever this search found, so it cannot take these bytes in.
-StartSearch range_start(const RandomAccessSource& source, std::uint64_t size,
-                        std::size_t range_count, std::size_t k) {
+StartSearch range_start(const RandomAccessSource& source, const Cuts& cuts, std::size_t k) {
   if (k == 0) return {StartSearch::Outcome::Found, 0};
-  if (size == 0) return {StartSearch::Outcome::NoLf};
-  const std::uint64_t limit = search_from(size, range_count, k + 1);
+  if (cuts.size() == 0) return {StartSearch::Outcome::NoLf};
+  const std::uint64_t limit = cuts.search_from(k + 1);
   // An LF as the file's last byte starts no range: there is nothing after it.
-  return after_lf_before(source, search_from(size, range_count, k), std::min(limit, size - 1));
+  return after_lf_before(source, cuts.search_from(k), std::min(limit, cuts.size() - 1));
 }
 
 /// The start of every range, searched for once, by whichever thread needs it first: the
 /// range's own, or the one before it, which ends there.
 class StartTable {
  public:
-  StartTable(std::uint64_t size, std::size_t range_count)
-      : size_(size), range_count_(range_count), slots_(std::make_unique<Slot[]>(range_count)) {}
-  std::uint64_t size() const { return size_; }
-  std::size_t range_count() const { return range_count_; }
+  explicit StartTable(Cuts cuts)
+      : cuts_(std::move(cuts)), slots_(std::make_unique<Slot[]>(cuts_.count())) {}
+  const Cuts& cuts() const { return cuts_; }
   StartSearch start_of(std::size_t k, const RandomAccessSource& reader) {
     Slot& slot = slots_[k];
     const std::lock_guard<std::mutex> lock(slot.mutex);
     if (!slot.searched) {
-      slot.found = range_start(reader, size_, range_count_, k);
+      slot.found = range_start(reader, cuts_, k);
       slot.searched = true;
     }
     return slot.found;
@@ -113,8 +153,7 @@ class StartTable {
     bool searched = false;
     StartSearch found;
   };
-  const std::uint64_t size_;
-  const std::size_t range_count_;
+  const Cuts cuts_;
   const std::unique_ptr<Slot[]> slots_;
 };
 
@@ -132,7 +171,7 @@ class RangeSource final : public ByteSource {
         starts_(starts),
         next_(k + 1),
         at_(begin),
-        known_until_(search_from(starts.size(), starts.range_count(), k + 1)) {}
+        known_until_(starts.cuts().search_from(k + 1)) {}
   ReadResult read(char* destination, std::size_t capacity) override {
     std::size_t filled = 0;
     while (filled < capacity) {
@@ -153,8 +192,8 @@ class RangeSource final : public ByteSource {
  private:
   /// Asks the next part where it starts; false when its search failed.
   bool learn_more() {
-    if (next_ >= starts_.range_count()) {
-      known_until_ = starts_.size();
+    if (next_ >= starts_.cuts().count()) {
+      known_until_ = starts_.cuts().size();
       end_known_ = true;
       return true;
     }
@@ -166,7 +205,7 @@ class RangeSource final : public ByteSource {
         end_known_ = true;
         return true;
       case StartSearch::Outcome::NoLf:
-        known_until_ = search_from(starts_.size(), starts_.range_count(), next_);
+        known_until_ = starts_.cuts().search_from(next_);
         return true;
       case StartSearch::Outcome::ReadFailed:
         break;
@@ -234,9 +273,10 @@ void count_ranges_in_turn(const RandomAccessSource& source, StartTable& starts,
 
 std::vector<std::uint64_t> range_starts(const RandomAccessSource& source, std::uint64_t size,
                                         std::size_t range_count) {
+  const Cuts cuts = Cuts::even(size, range_count);
   std::vector<std::uint64_t> starts = {0};
   for (std::size_t k = 1; k < range_count; ++k) {
-    const StartSearch found = range_start(source, size, range_count, k);
+    const StartSearch found = range_start(source, cuts, k);
     if (found.outcome == StartSearch::Outcome::Found) starts.push_back(found.start);
   }
   return starts;
@@ -273,13 +313,8 @@ CountStatus count_in_ranges(const RandomAccessSource& source, const CountRequest
                             const SearchKernel& kernel) {
   const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(source.size(), 0));
   thread_count = std::max<std::size_t>(thread_count, 1);
-  const std::size_t range_count =
-      thread_count == 1 ? 1
-                        : static_cast<std::size_t>(std::min<std::uint64_t>(
-                              thread_count * kRangesPerThread,
-                              std::max<std::uint64_t>(thread_count, size / kMinimumShare)));
-  std::vector<RangeCount> counts(range_count);
-  StartTable starts(size, range_count);
+  StartTable starts(cuts_for(size, thread_count));
+  std::vector<RangeCount> counts(starts.cuts().count());
   SharedSearches searches;
   std::atomic<std::size_t> next{0};
   // The block buffers of all threads in one allocation, made before any thread starts. A

@@ -27,12 +27,13 @@ std::vector<std::uint64_t> range_starts(const RandomAccessSource& source, std::u
 void join_range(CountResults& total, const CountResults& range, const CountRequest& request);
 
 /// Counts the first `source.size()` bytes of `source` on up to `thread_count` threads
-/// (this one among them), and joins the results. A large file is cut into a few ranges
-/// per thread, and each thread takes the next range in file order as it finishes one; a
-/// single thread counts one range. Each thread finds the start of each range it takes
-/// within that range's own part, and a range ends where the next one with a start begins,
-/// reading on over parts without one; a file with few LFs thus costs on many threads
-/// about what it costs on one. The results are those of one pass, byte for byte: a range
+/// (this one among them), and joins the results. A large file is cut into ranges that
+/// shrink towards its end, and each thread takes the next range in file order as it
+/// finishes one, so that the threads finish together; a small one into one range per
+/// thread; a single thread counts one range. Each thread finds the start of each range it
+/// takes within that range's own part, and a range ends where the next one with a start
+/// begins, reading on over parts without one; a file with few LFs thus costs on many
+/// threads about what it costs on one. The results are those of one pass, byte for byte: a range
 /// that meets the 0x1A end mark ends the input there, and later ranges are left out. A
 /// failed read, or a source found shorter than its size, gives ReadFailed, and the
 /// results are then incomplete.
