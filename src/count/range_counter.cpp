@@ -15,8 +15,9 @@
 namespace quillstone {
 namespace {
 
-/// Below this size a file is counted on one thread: starting threads would cost more.
-constexpr std::int64_t kThreadedMinimum = 8 << 20;
+/// Below this size a file is counted on one thread: starting threads would cost more. On
+/// 7 CPUs a 6 MiB log took 0.91 times as long on 3 threads as on one, a 4 MiB log as long.
+constexpr std::int64_t kThreadedMinimum = 6 << 20;
 /// No range is made smaller than this.
 constexpr std::int64_t kMinimumRange = 2 << 20;
 /// On a file cut for threads that take ranges in turn, each range is what the ranges
