@@ -253,47 +253,80 @@ void PrintTo(const RangeStartCase& c, std::ostream* os) { *os << c.name; }
 
 class RangeStarts : public ::testing::TestWithParam<RangeStartCase> {};
 
-// A part of the file with no LF of its own starts no range, and finding the starts reads
-// no byte twice, however few LFs the file has.
-TEST_P(RangeStarts, ComeAfterAnLfInTheirOwnPartAndReadEachByteOnce) {
+// A range starts after the first LF of its own part; in a part with no LF of its own, at
+// the part's first record start, 1024 bytes on and on from the start of the line it is
+// in; in a part too short for either, nowhere. Finding the starts reads no byte twice,
+// however few LFs the file has.
+TEST_P(RangeStarts, ComeAfterAnLfOrAtARecordStartInTheirOwnPartAndReadEachByteOnce) {
   const RangeStartCase& c = GetParam();
   const CountingFile file(c.text);
   EXPECT_EQ(range_starts(file, c.text.size(), c.ranges), c.starts);
   EXPECT_LE(file.bytes_read.load(), c.text.size());
 }
 
-std::string with_lf_at(std::size_t size, std::size_t at) {
+std::string with_lf_at(std::size_t size, std::size_t at, std::size_t also_at = 0) {
   std::string text(size, 'a');
   text[at] = '\n';
+  if (also_at != 0) text[also_at] = '\n';
   return text;
 }
+
+constexpr std::uint64_t kRecord = 1024;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RangeStarts,
     ::testing::Values(
-        RangeStartCase{"without_lf", std::string(1 << 20, 'a'), 16, {0}},
-        RangeStartCase{"crs_only", std::string(1 << 20, '\r'), 16, {0}},
-        RangeStartCase{"lf_in_the_first_part_only", with_lf_at(800000, 100), 8, {0}},
-        RangeStartCase{"lf_just_before_a_cut", with_lf_at(400000, 299999), 4, {0, 300000}},
-        RangeStartCase{"lf_on_a_cut", with_lf_at(400000, 300000), 4, {0, 300001}},
-        RangeStartCase{"lf_late_in_a_part", with_lf_at(400000, 399990), 4, {0, 399991}},
-        RangeStartCase{"lf_as_the_last_byte", with_lf_at(400000, 399999), 4, {0}},
+        // A line from the file's start on: record starts every 1024 bytes from 0.
+        RangeStartCase{"without_lf", std::string(1 << 20, 'a'), 2, {0, 1 << 19}},
+        RangeStartCase{"crs_only", std::string(1 << 20, '\r'), 2, {0, 1 << 19}},
+        RangeStartCase{"lf_in_the_first_part_only",
+                       with_lf_at(800000, 100),
+                       4,
+                       {0, 101 + 196 * kRecord, 101 + 391 * kRecord, 101 + 586 * kRecord}},
+        RangeStartCase{"lf_just_before_a_cut",
+                       with_lf_at(400000, 299999),
+                       4,
+                       {0, 98 * kRecord, 196 * kRecord, 300000}},
+        RangeStartCase{
+            "lf_on_a_cut", with_lf_at(400000, 300000), 4, {0, 98 * kRecord, 196 * kRecord, 300001}},
+        RangeStartCase{"lf_late_in_a_part",
+                       with_lf_at(400000, 399990),
+                       4,
+                       {0, 98 * kRecord, 196 * kRecord, 399991}},
+        RangeStartCase{"lf_as_the_last_byte",
+                       with_lf_at(400000, 399999),
+                       4,
+                       {0, 98 * kRecord, 196 * kRecord, 293 * kRecord}},
+        // The line that the parts without an LF lie in begins after the part's last LF.
+        RangeStartCase{"two_lfs_in_a_part",
+                       with_lf_at(400000, 100500, 150000),
+                       4,
+                       {0, 100501, 150001 + 49 * kRecord, 150001 + 147 * kRecord}},
         RangeStartCase{"short_lines", std::string(40000, '\n'), 4, {0, 10000, 20000, 30000}},
+        RangeStartCase{"parts_shorter_than_a_record", std::string(3000, 'a'), 4, {0, 1024, 2048}},
         RangeStartCase{"more_parts_than_bytes", "a\nb\nc", 40, {0, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A file without LFs is one range whatever the number of threads: it is counted in one
-// pass, and besides that pass only the ranges' own searches for a start read it.
-TEST(RangeCounting, AFileWithoutLfIsReadByOnePassAndTheStartSearchesOnly) {
-  std::string text;
-  while (text.size() < (1u << 20)) text += "ERROR at x=1\r";
+// A file that is one long line after a short one is cut at record starts of the long
+// line, which are 1024 bytes apart from its start, so its ranges are counted side by
+// side; they join as one pass: strings across the records' edges are not counted, and
+// the run of string 1, which some records lack, and the values carry across the joints.
+// Besides the count only the start searches read the file, each byte once at most.
+TEST(RangeCounting, ALongLineIsCutAtRecordStartsAndJoinsAsOnePass) {
+  std::string text = "start\n";
+  for (int i = 0; text.size() < (1u << 20); ++i) {
+    text += i % 200 < 100 ? "ERROR at x=" + std::to_string(i % 10) + "\r" : std::string(17, 'b');
+  }
+  const Options options{
+      .patterns = {"ERROR", "x=1\r"}, .longest_run = true, .marker = "x=", .value_length = 2};
   const CountingFile file(text);
-  const CountRequest request = request_for({.patterns = {"ERROR", "x=1\r"}});
   CountResults results;
-  ASSERT_EQ(count_in_ranges(file, request, results, 16, 4096), CountStatus::Counted);
-  const CountResults whole = count_text(text, {.patterns = {"ERROR", "x=1\r"}});
+  ASSERT_EQ(count_in_ranges(file, request_for(options), results, 16, 4096), CountStatus::Counted);
+  const CountResults whole = count_text(text, options);
   EXPECT_EQ(results.occurrences, whole.occurrences);
   EXPECT_EQ(results.max_run, whole.max_run);
+  EXPECT_EQ(listed_values(results), listed_values(whole));
+  EXPECT_EQ(results.value_count(), whole.value_count());
   EXPECT_LE(file.bytes_read.load(), 2 * text.size());
 }
 

@@ -7,32 +7,77 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
+#include "count/record.h"
 #include "count/value_collector.h"
 
 namespace quillstone {
 namespace {
 
-/// Below this size a file is counted on one thread: starting threads would cost more.
-constexpr std::int64_t kThreadedMinimum = 8 << 20;
+/// Below this size a file is counted on one thread: starting threads would cost more. On
+/// 7 CPUs a 6 MiB log took 0.91 times as long on 3 threads as on one, a 4 MiB log as long.
+constexpr std::int64_t kThreadedMinimum = 6 << 20;
 /// No range is made smaller than this.
 constexpr std::int64_t kMinimumRange = 2 << 20;
-/// Ranges per thread on a large file: each thread takes the next range as it finishes one,
-/// so that a thread that the machine slows does not hold up the count. With one range
-/// per thread on 15 CPUs, threads took 5 to 14 ms for equal ranges of a 256 MiB log.
-constexpr std::size_t kRangesPerThread = 4;
+/// On a file cut for threads that take ranges in turn, each range is what the ranges
+/// before it leave divided by this many times the threads (see Cuts::shrinking).
+constexpr std::uint64_t kShareDivisorPerThread = 2;
 /// Ranges are not cut smaller than this for the sake of sharing.
 constexpr std::uint64_t kMinimumShare = 1 << 20;
 /// Each thread's block buffer begins on a page of its own.
 constexpr std::size_t kBufferAlignment = 4096;
 
-/// Where the search for the start of range `k` of `range_count` begins: one byte before
-/// its even cut, so that a range may begin at the cut itself when an LF stands just
-/// before it. Range 0 begins at 0 and has no search.
-std::uint64_t search_from(std::uint64_t size, std::size_t range_count, std::size_t k) {
-  if (k >= range_count) return size;
-  const std::uint64_t cut = size / range_count * k;
-  return cut == 0 ? 0 : cut - 1;
+/// Where the parts of a file begin. The search for the start of part `k`'s range begins
+/// one byte before its cut, so that the range may begin at the cut itself when an LF
+/// stands just before it; part 0 begins at 0 and has no search.
+class Cuts {
+ public:
+  Cuts(std::uint64_t size, std::vector<std::uint64_t> cuts) : size_(size), cuts_(std::move(cuts)) {}
+  /// `count` even parts.
+  static Cuts even(std::uint64_t size, std::size_t count) {
+    std::vector<std::uint64_t> cuts(count);
+    for (std::size_t k = 0; k < count; ++k) cuts[k] = size / count * k;
+    return {size, std::move(cuts)};
+  }
+  /// Parts for `thread_count` threads that take them in turn, each thread the next as it
+  /// finishes one: each part is what the parts before it leave divided by
+  /// kShareDivisorPerThread times the threads, and at least kMinimumShare, so the parts
+  /// shrink towards the end of the file and the threads finish together. With 4 equal
+  /// parts per thread, the threads finished a 256 MiB log on 7 CPUs up to 2.4 ms apart,
+  /// and now within 0.9 ms; the count took 0.92 times as long.
+  static Cuts shrinking(std::uint64_t size, std::size_t thread_count) {
+    std::vector<std::uint64_t> cuts = {0};
+    const std::uint64_t divisor = kShareDivisorPerThread * thread_count;
+    for (std::uint64_t at = 0;;) {
+      const std::uint64_t left = size - at;
+      const std::uint64_t part = std::max(left / divisor, kMinimumShare);
+      if (left < 2 * part) break;  // the last part takes the rest
+      at += part;
+      cuts.push_back(at);
+    }
+    return {size, std::move(cuts)};
+  }
+  std::uint64_t size() const { return size_; }
+  std::size_t count() const { return cuts_.size(); }
+  /// Where the search for the start of part `k` begins; the size past the last part.
+  std::uint64_t search_from(std::size_t k) const {
+    if (k >= cuts_.size()) return size_;
+    return cuts_[k] == 0 ? 0 : cuts_[k] - 1;
+  }
+
+ private:
+  std::uint64_t size_;
+  std::vector<std::uint64_t> cuts_;
+};
+
+/// The parts of a file of `size` bytes counted on `thread_count` threads: shrinking parts,
+/// or one part per thread where the file is too small for as many shrinking ones.
+Cuts cuts_for(std::uint64_t size, std::size_t thread_count) {
+  if (thread_count == 1) return Cuts::even(size, 1);
+  Cuts shrinking = Cuts::shrinking(size, thread_count);
+  if (shrinking.count() >= thread_count) return shrinking;
+  return Cuts::even(size, thread_count);
 }
 
 /// Bytes read at a time while looking for an LF: few at first, as an LF is nearly always
@@ -40,8 +85,9 @@ std::uint64_t search_from(std::uint64_t size, std::size_t range_count, std::size
 constexpr std::size_t kFirstSearchRead = 4 * 1024;
 constexpr std::size_t kSearchRead = 64 * 1024;
 
-/// What the search for a range's start found: the offset just past an LF, no LF, or a
-/// read that failed or came short (a file cut short while it is counted).
+/// What a search for an LF or a range's start found: an offset (just past an LF, or a
+/// record start), none, or a read that failed or came short (a file cut short while it
+/// is counted).
 struct StartSearch {
   enum class Outcome { Found, NoLf, ReadFailed };
   Outcome outcome = Outcome::NoLf;
@@ -74,47 +120,130 @@ StartSearch after_lf_before(const RandomAccessSource& source, std::uint64_t from
   return {StartSearch::Outcome::NoLf};
 }
 
-/// The start of range `k`. When no LF stands between its search start and the next
-/// range's, the range has no start of its own and the range before it goes on over its
-/// bytes. Each range looks only at its own part of the file, so the searches of all
-/// ranges read each byte once at most, however far apart the LFs are. A failed search
-/// fails the count: the range before ends at the first LF past this one's search start
-/// whatever this search found, so it cannot take these bytes in.
-StartSearch range_start(const RandomAccessSource& source, std::uint64_t size,
-                        std::size_t range_count, std::size_t k) {
-  if (k == 0) return {StartSearch::Outcome::Found, 0};
-  if (size == 0) return {StartSearch::Outcome::NoLf};
-  const std::uint64_t limit = search_from(size, range_count, k + 1);
-  // An LF as the file's last byte starts no range: there is nothing after it.
-  return after_lf_before(source, search_from(size, range_count, k), std::min(limit, size - 1));
+/// Looks back from `limit` to `from` for the last LF in [from, limit), which lies wholly
+/// inside the input: the offset just past it, or `from` when there is none.
+StartSearch after_last_lf(const RandomAccessSource& source, std::uint64_t from,
+                          std::uint64_t limit) {
+  std::vector<char> buffer(static_cast<std::size_t>(
+      std::min<std::uint64_t>(kSearchRead, limit > from ? limit - from : 0)));
+  while (limit > from) {
+    const auto wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), limit - from));
+    limit -= wanted;
+    const ReadResult got = source.read_at(limit, buffer.data(), wanted);
+    if (!got || *got < wanted) return {StartSearch::Outcome::ReadFailed};
+    if (const char* lf = find_last_byte(buffer.data(), wanted, '\n')) {
+      return {StartSearch::Outcome::Found,
+              limit + static_cast<std::uint64_t>(lf - buffer.data()) + 1};
+    }
+  }
+  return {StartSearch::Outcome::Found, from};
 }
 
 /// The start of every range, searched for once, by whichever thread needs it first: the
 /// range's own, or the one before it, which ends there.
+///
+/// A range begins after the first LF in its own part. A part without an LF lies inside
+/// one line, and the records of a line are its raw bytes 1024 at a time from the line's
+/// start up to its LF, since only a CR just before the LF is not read as it stands: so
+/// its range begins at the first record start in the part, found from the line's start,
+/// the byte after the last LF of the parts before it. Where every part has an LF, as in
+/// a log, nothing is looked up backwards. A file without LFs is thus cut into ranges like
+/// any other: as one range it took 1.2 times as long on 7 CPUs as on one, the other
+/// threads' start searches reading it beside the count, and now 0.5 times. The first LF
+/// of a part and the last LF of a part before it are read from the two ends of the part,
+/// so the searches still read each byte once at most.
 class StartTable {
  public:
-  StartTable(std::uint64_t size, std::size_t range_count)
-      : size_(size), range_count_(range_count), slots_(std::make_unique<Slot[]>(range_count)) {}
-  std::uint64_t size() const { return size_; }
-  std::size_t range_count() const { return range_count_; }
+  explicit StartTable(Cuts cuts)
+      : cuts_(std::move(cuts)), slots_(std::make_unique<Slot[]>(cuts_.count())) {}
+  const Cuts& cuts() const { return cuts_; }
+  /// Where range `k` begins (Found), that it has no start of its own (NoLf: its part is
+  /// too short to hold a record start), or a failed read.
   StartSearch start_of(std::size_t k, const RandomAccessSource& reader) {
     Slot& slot = slots_[k];
     const std::lock_guard<std::mutex> lock(slot.mutex);
-    if (!slot.searched) {
-      slot.found = range_start(reader, size_, range_count_, k);
-      slot.searched = true;
+    if (!slot.start_known) {
+      slot.start = find_start(slot, k, reader);
+      slot.start_known = true;
     }
-    return slot.found;
+    return slot.start;
   }
 
  private:
   struct Slot {
     std::mutex mutex;
-    bool searched = false;
-    StartSearch found;
+    bool lf_searched = false;
+    StartSearch after_first_lf;  ///< in the part's own bytes; Found at 0 for part 0
+    bool start_known = false;
+    StartSearch start;
+    bool line_start_known = false;
+    /// Where the line that holds the part's last byte begins.
+    StartSearch line_start;
   };
-  const std::uint64_t size_;
-  const std::size_t range_count_;
+
+  /// The end of the search span of part `k`. An LF as the file's last byte starts no
+  /// range: there is nothing after it.
+  std::uint64_t search_limit(std::size_t k) const {
+    return std::min(cuts_.search_from(k + 1), cuts_.size() - 1);
+  }
+  /// The first LF of part `k`; the caller holds the slot's lock.
+  StartSearch first_lf(Slot& slot, std::size_t k, const RandomAccessSource& reader) {
+    if (!slot.lf_searched) {
+      slot.after_first_lf = k == 0 ? StartSearch{StartSearch::Outcome::Found, 0}
+                                   : after_lf_before(reader, cuts_.search_from(k), search_limit(k));
+      slot.lf_searched = true;
+    }
+    return slot.after_first_lf;
+  }
+  /// A failed search fails the count: the range before ends at the first LF or record
+  /// start past this one's search start whatever this search found, so it cannot take
+  /// these bytes in.
+  StartSearch find_start(Slot& slot, std::size_t k, const RandomAccessSource& reader) {
+    if (cuts_.size() == 0) return {StartSearch::Outcome::NoLf};
+    const StartSearch lf = first_lf(slot, k, reader);
+    if (lf.outcome != StartSearch::Outcome::NoLf) return lf;
+    const StartSearch line = line_start_before(k, reader);
+    if (line.outcome != StartSearch::Outcome::Found) return line;
+    const std::uint64_t cut = cuts_.search_from(k) + 1;
+    const std::uint64_t records = (cut - line.start + kMaxRecordLength - 1) / kMaxRecordLength;
+    const std::uint64_t record_start = line.start + records * kMaxRecordLength;
+    if (record_start >= search_limit(k)) return {StartSearch::Outcome::NoLf};
+    return {StartSearch::Outcome::Found, record_start};
+  }
+  /// Where the line that holds the last byte of part `k` - 1 begins. The parts are asked
+  /// in turn, one lock at a time and in falling order, as start_of asks for its own lock
+  /// first, so no two threads wait for each other.
+  StartSearch line_start_before(std::size_t k, const RandomAccessSource& reader) {
+    StartSearch line;
+    std::size_t j = k;
+    while (j-- > 0) {
+      Slot& slot = slots_[j];
+      const std::lock_guard<std::mutex> lock(slot.mutex);
+      if (slot.line_start_known) {
+        line = slot.line_start;
+        break;
+      }
+      const StartSearch lf = first_lf(slot, j, reader);
+      if (lf.outcome == StartSearch::Outcome::NoLf) continue;  // the line goes on through it
+      line = lf.outcome == StartSearch::Outcome::Found
+                 ? after_last_lf(reader, lf.start, cuts_.search_from(j + 1))
+                 : lf;
+      slot.line_start = line;
+      slot.line_start_known = true;
+      break;
+    }
+    // The parts without an LF that were passed on the way hold the same line's bytes.
+    for (std::size_t passed = j + 1; passed < k; ++passed) {
+      Slot& slot = slots_[passed];
+      const std::lock_guard<std::mutex> lock(slot.mutex);
+      slot.line_start = line;
+      slot.line_start_known = true;
+    }
+    return line;
+  }
+
+  const Cuts cuts_;
   const std::unique_ptr<Slot[]> slots_;
 };
 
@@ -132,7 +261,7 @@ class RangeSource final : public ByteSource {
         starts_(starts),
         next_(k + 1),
         at_(begin),
-        known_until_(search_from(starts.size(), starts.range_count(), k + 1)) {}
+        known_until_(starts.cuts().search_from(k + 1)) {}
   ReadResult read(char* destination, std::size_t capacity) override {
     std::size_t filled = 0;
     while (filled < capacity) {
@@ -153,8 +282,8 @@ class RangeSource final : public ByteSource {
  private:
   /// Asks the next part where it starts; false when its search failed.
   bool learn_more() {
-    if (next_ >= starts_.range_count()) {
-      known_until_ = starts_.size();
+    if (next_ >= starts_.cuts().count()) {
+      known_until_ = starts_.cuts().size();
       end_known_ = true;
       return true;
     }
@@ -166,7 +295,7 @@ class RangeSource final : public ByteSource {
         end_known_ = true;
         return true;
       case StartSearch::Outcome::NoLf:
-        known_until_ = search_from(starts_.size(), starts_.range_count(), next_);
+        known_until_ = starts_.cuts().search_from(next_);
         return true;
       case StartSearch::Outcome::ReadFailed:
         break;
@@ -234,9 +363,10 @@ void count_ranges_in_turn(const RandomAccessSource& source, StartTable& starts,
 
 std::vector<std::uint64_t> range_starts(const RandomAccessSource& source, std::uint64_t size,
                                         std::size_t range_count) {
+  StartTable table(Cuts::even(size, range_count));
   std::vector<std::uint64_t> starts = {0};
   for (std::size_t k = 1; k < range_count; ++k) {
-    const StartSearch found = range_start(source, size, range_count, k);
+    const StartSearch found = table.start_of(k, source);
     if (found.outcome == StartSearch::Outcome::Found) starts.push_back(found.start);
   }
   return starts;
@@ -273,13 +403,8 @@ CountStatus count_in_ranges(const RandomAccessSource& source, const CountRequest
                             const SearchKernel& kernel) {
   const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(source.size(), 0));
   thread_count = std::max<std::size_t>(thread_count, 1);
-  const std::size_t range_count =
-      thread_count == 1 ? 1
-                        : static_cast<std::size_t>(std::min<std::uint64_t>(
-                              thread_count * kRangesPerThread,
-                              std::max<std::uint64_t>(thread_count, size / kMinimumShare)));
-  std::vector<RangeCount> counts(range_count);
-  StartTable starts(size, range_count);
+  StartTable starts(cuts_for(size, thread_count));
+  std::vector<RangeCount> counts(starts.cuts().count());
   SharedSearches searches;
   std::atomic<std::size_t> next{0};
   // The block buffers of all threads in one allocation, made before any thread starts. A
