@@ -20,8 +20,7 @@ constexpr std::size_t kTileSize = 16 * 1024;
 constexpr std::size_t kShapeChunk = 32 * 1024;
 /// Bytes the buffer has past the end of any block; the scans may load (never count) them.
 constexpr std::size_t kReadSlack = 2 * kPage;
-constexpr std::int32_t kRunList = 0;     // TileOutput list of string 1's matches
-constexpr std::int32_t kMarkerList = 1;  // TileOutput list of the marker's matches
+constexpr std::int32_t kMarkerList = 0;  // TileOutput list of the marker's matches
 
 bool holds_line_end_byte(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
@@ -102,6 +101,7 @@ void BlockCounter::prepare_searches(BlockSearches& searches, std::string_view sa
     return;
   }
   searches.sample.assign(sample);
+  if (request_.longest_run) searches.run_needle = prepare_needle(strings.front(), sample);
   prepare_multi_search(searches, request_.values && !request_.values->marker.empty());
 }
 
@@ -124,7 +124,7 @@ void BlockCounter::prepare_multi_search(BlockSearches& searches, bool with_marke
       continue;
     }
     slot_of[k] = static_cast<std::uint32_t>(wanted.size());
-    wanted.push_back({strings[k], slot_of[k], k == 0 && request_.longest_run ? kRunList : -1});
+    wanted.push_back({strings[k], slot_of[k], -1});
   }
   if (with_marker) {
     wanted.push_back(
@@ -336,13 +336,21 @@ void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, b
   }
   if (slot_counts_.empty()) return;
   TileOutput output = start_one_pass();
+  // String 1's matches for the run are found by its own scan of each tile, just after the
+  // one pass leaves the tile in the L1 cache: a position list in the one pass costs a
+  // store and an add at every candidate of every string, and made -c at 20 strings take
+  // 1.23 times as long as the count without it on the dense log; now about 1.1.
+  std::size_t run_matches = 0;
   // The block buffer has room before and after any text in it (kCarryRoom, kReadSlack).
   for (std::size_t tile = 0; tile < size; tile += kMaxTile) {
-    kernel_.scan_tile(text, size, tile, std::min(size, tile + kMaxTile), searches_->multi,
-                      *scratch_, output);
+    const std::size_t tile_end = std::min(size, tile + kMaxTile);
+    kernel_.scan_tile(text, size, tile, tile_end, searches_->multi, *scratch_, output);
+    if (runs_wanted)
+      run_matches += find_in_tile(text, size, tile, tile_end, searches_->run_needle,
+                                  run_positions_.get(), run_matches);
   }
   add_one_pass_totals(results_);
-  if (runs_wanted) update_runs(text, size, output.stored[kRunList]);
+  if (runs_wanted) update_runs(text, size, run_matches);
   if (values_wanted) collect_block_values(text, size, output.stored[kMarkerList]);
 }
 
@@ -350,7 +358,6 @@ TileOutput BlockCounter::start_one_pass() {
   std::fill(slot_counts_.begin(), slot_counts_.end(), 0);
   TileOutput output;
   output.counts = slot_counts_.data();
-  output.lists[kRunList] = run_positions_.get();
   output.lists[kMarkerList] = marker_positions_.get();
   return output;
 }

@@ -29,6 +29,8 @@ struct BlockSearches {
   bool one_pass = false;
   std::vector<NeedleSearch> needles;  ///< one per comparison string; empty ones unused
   NeedleSearch marker;
+  /// With the one pass and -c: string 1 searched alone for the positions the run needs.
+  NeedleSearch run_needle;
   std::string sample;  ///< the input's first bytes, which windows and buckets are chosen on
   MultiSearch multi;
   bool multi_has_marker = false;
