@@ -36,6 +36,7 @@ BlockCounter::BlockCounter(const CountRequest& request, CountResults& results,
       kernel_(kernel),
       block_size_(std::max<std::size_t>(block_size, 1)),
       raw_search_allowed_(raw_search_allowed()),
+      cut_crossings_(request.patterns.strings),
       // Left uninitialised: bytes and entries are written before they are counted (the
       // scans may load bytes around the text, never count them), and a small file then
       // touches only the few pages it needs.
@@ -186,10 +187,11 @@ BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t s
     count_lines(text + pending, at - pending);
     pending = at;
   };
-  // A line of exactly one record's length (a CR before its LF aside) holds the strings
-  // and the marker just as a plain line does: the record after it is its LF alone, which
-  // holds none of them. Only the run, which that record ends, and a value, which stops at
-  // the record's end and not at the LF, tell the two apart.
+  // A long line's records hold the strings just as the plain line does but for the
+  // matches that cross a cut, which cut_crossings_ takes away: without the run, which
+  // counts each record, and the values, which stop at a record's end, a long line is
+  // counted with the plain lines around it. A line of exactly one record's length (a CR
+  // before its LF aside) has no cut inside it: the record after it is its LF alone.
   const bool records_as_lines = !request_.longest_run && !request_.values;
   // Scanning the shape a chunk at a time pays where the lines around string 1's or the
   // marker's matches are looked at after the searches: they are then still in the L1
@@ -232,7 +234,8 @@ BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t s
       const char* lf = find_byte(text + at + kMaxRecordLength, size - at - kMaxRecordLength, '\n');
       const std::size_t before_lf = static_cast<std::size_t>(lf - (text + at));
       const std::size_t kept = before_lf - (lf[-1] == '\r' ? 1 : 0);
-      if (records_as_lines && kept == kMaxRecordLength) {
+      if (records_as_lines && (kept == kMaxRecordLength || cut_crossings_.usable())) {
+        cut_crossings_.take_away(text + at, kept, results_.occurrences.data());
         at += before_lf + 1;
         continue;
       }

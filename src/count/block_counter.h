@@ -10,6 +10,7 @@
 
 #include "count/count_request.h"
 #include "count/count_results.h"
+#include "count/cut_crossings.h"
 #include "count/record_assembler.h"
 #include "count/record_counter.h"
 #include "io/byte_source.h"
@@ -68,11 +69,13 @@ class SharedSearches {
 /// over the raw block at once, and lines are looked at only where a match of string 1 or
 /// of the marker needs them. A line of 1024 bytes or more is cut into its records, which
 /// are its raw bytes 1024 at a time but for the last, where a CR before the LF may drop;
-/// each is counted as a line of its own. Everything else (zero bytes, the 0x1A end mark,
-/// strings with line-end bytes, and a long line's last record when its CR drops and it is
-/// 1024 raw bytes before the LF) goes through the RecordAssembler and count_record, the
-/// exact record-by-record path. Blocks are cut after an LF or at a record start, so the
-/// two paths always meet at a record start.
+/// each is counted as a line of its own (without the run and the values, the line is
+/// counted with the lines around it and the matches across its cuts taken away).
+/// Everything else (zero bytes, the 0x1A end mark, strings with line-end bytes, and a
+/// long line's last record when its CR drops and it is 1024 raw bytes before the LF) goes
+/// through the RecordAssembler and count_record, the exact record-by-record path. Blocks
+/// are cut after an LF or at a record start, so the two paths always meet at a record
+/// start.
 ///
 /// State that crosses a block edge: the carried tail (see `count`) and the assembler's
 /// record in progress. At most one of the two is non-empty at a time.
@@ -161,6 +164,7 @@ class BlockCounter : private StringCounter {
   const SearchKernel& kernel_;
   const std::size_t block_size_;
   const bool raw_search_allowed_;
+  const CutCrossings cut_crossings_;
 
   std::unique_ptr<char[]> storage_;  ///< the block buffer, when no caller gave one
   /// Where each read lands: page-aligned, with room before it for the carried tail.
