@@ -410,10 +410,8 @@ void BlockCounter::update_runs(const char* text, std::size_t size, std::size_t m
 
 void BlockCounter::collect_block_values(const char* text, std::size_t size, std::size_t matches) {
   const ValueRequest& values = *request_.values;
-  for (std::size_t i = 0; i < matches; ++i) {
-    enter_value_at(text + marker_positions_[i] + values.marker.size(), text + size, values.length,
-                   ValueBytes::Raw, results_.values);
-  }
+  enter_values_after(text, text + size, marker_positions_.get(), matches, values.marker.size(),
+                     values.length, results_.values);
 }
 
 bool BlockCounter::count_exactly_until_mark(std::string_view raw) {
