@@ -20,7 +20,6 @@ constexpr std::size_t kTileSize = 16 * 1024;
 constexpr std::size_t kShapeChunk = 32 * 1024;
 /// Bytes the buffer has past the end of any block; the scans may load (never count) them.
 constexpr std::size_t kReadSlack = 2 * kPage;
-constexpr std::int32_t kMarkerList = 0;  // TileOutput list of the marker's matches
 
 bool holds_line_end_byte(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
@@ -103,7 +102,8 @@ void BlockCounter::prepare_searches(BlockSearches& searches, std::string_view sa
   }
   searches.sample.assign(sample);
   if (request_.longest_run) searches.run_needle = prepare_needle(strings.front(), sample);
-  prepare_multi_search(searches, request_.values && !request_.values->marker.empty());
+  if (request_.values) searches.marker = prepare_needle(request_.values->marker, sample);
+  prepare_multi_search(searches);
 }
 
 std::size_t BlockCounter::first_equal(std::size_t k) const {
@@ -113,7 +113,7 @@ std::size_t BlockCounter::first_equal(std::size_t k) const {
   return same;
 }
 
-void BlockCounter::prepare_multi_search(BlockSearches& searches, bool with_marker) const {
+void BlockCounter::prepare_multi_search(BlockSearches& searches) const {
   const auto& strings = request_.patterns.strings;
   std::vector<MultiNeedle> wanted;
   std::vector<std::uint32_t>& slot_of = searches.slot_of;
@@ -127,11 +127,6 @@ void BlockCounter::prepare_multi_search(BlockSearches& searches, bool with_marke
     slot_of[k] = static_cast<std::uint32_t>(wanted.size());
     wanted.push_back({strings[k], slot_of[k], -1});
   }
-  if (with_marker) {
-    wanted.push_back(
-        {request_.values->marker, static_cast<std::uint32_t>(wanted.size()), kMarkerList});
-  }
-  searches.multi_has_marker = with_marker;
   searches.slot_count = wanted.size();
   searches.multi = quillstone::prepare_multi_search(wanted, searches.sample);
 }
@@ -329,21 +324,15 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
 
 void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, bool runs_wanted,
                                            bool values_wanted) {
-  // Once the value table is full the marker's matches change nothing: stop finding them.
-  if (searches_->multi_has_marker && !values_wanted) {
-    // Searches shared with other ranges stay as they are: this counter takes its own.
-    if (searches_ != &own_) own_ = *searches_;
-    prepare_multi_search(own_, false);
-    searches_ = &own_;
-    slot_counts_.assign(own_.slot_count, 0);
-  }
-  if (slot_counts_.empty()) return;
   TileOutput output = start_one_pass();
-  // String 1's matches for the run are found by its own scan of each tile, just after the
-  // one pass leaves the tile in the L1 cache: a position list in the one pass costs a
-  // store and an add at every candidate of every string, and made -c at 20 strings take
-  // 1.23 times as long as the count without it on the dense log; now about 1.1.
+  // String 1's matches for the run and the marker's for the values are found by their
+  // own scans of each tile, just after the one pass leaves the tile in the L1 cache: a
+  // position list in the one pass costs a store and an add at every candidate of every
+  // string, and made -c at 20 strings take 1.23 times as long as the count without it on
+  // the dense log; now about 1.1. Once the value table is full, the marker's matches
+  // change nothing and are no longer looked for.
   std::size_t run_matches = 0;
+  std::size_t marker_matches = 0;
   // The block buffer has room before and after any text in it (kCarryRoom, kReadSlack).
   for (std::size_t tile = 0; tile < size; tile += kMaxTile) {
     const std::size_t tile_end = std::min(size, tile + kMaxTile);
@@ -351,17 +340,19 @@ void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, b
     if (runs_wanted)
       run_matches += find_in_tile(text, size, tile, tile_end, searches_->run_needle,
                                   run_positions_.get(), run_matches);
+    if (values_wanted)
+      marker_matches += find_in_tile(text, size, tile, tile_end, searches_->marker,
+                                     marker_positions_.get(), marker_matches);
   }
   add_one_pass_totals(results_);
   if (runs_wanted) update_runs(text, size, run_matches);
-  if (values_wanted) collect_block_values(text, size, output.stored[kMarkerList]);
+  if (values_wanted) collect_block_values(text, size, marker_matches);
 }
 
 TileOutput BlockCounter::start_one_pass() {
   std::fill(slot_counts_.begin(), slot_counts_.end(), 0);
   TileOutput output;
   output.counts = slot_counts_.data();
-  output.lists[kMarkerList] = marker_positions_.get();
   return output;
 }
 

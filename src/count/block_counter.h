@@ -23,20 +23,19 @@ namespace quillstone {
 inline constexpr std::size_t kDefaultBlockSize = 256 * 1024;
 
 /// The searches a count's blocks use, prepared on the input's first bytes: each string
-/// alone, or every string (and the marker) in one pass.
+/// alone, or every string in one pass and the needles whose positions are wanted alone.
 struct BlockSearches {
   /// Whether the needles are searched in one pass (the kernel has it, and there are
   /// enough of them to gain from it); else each needle is searched alone.
   bool one_pass = false;
   std::vector<NeedleSearch> needles;  ///< one per comparison string; empty ones unused
-  NeedleSearch marker;
+  NeedleSearch marker;                ///< with values; searched alone with the one pass too
   /// With the one pass and -c: string 1 searched alone for the positions the run needs.
   NeedleSearch run_needle;
   std::string sample;  ///< the input's first bytes, which windows and buckets are chosen on
   MultiSearch multi;
-  bool multi_has_marker = false;
   /// Per comparison string, its counter among the one pass's slots (equal strings share
-  /// one), or kNoSlot for an empty one; the marker's slot comes after them.
+  /// one), or kNoSlot for an empty one.
   std::vector<std::uint32_t> slot_of;
   std::size_t slot_count = 0;
   static constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
@@ -113,10 +112,9 @@ class BlockCounter : private StringCounter {
   void prepare_searches(BlockSearches& searches, std::string_view sample, bool small_input) const;
   /// The first comparison string equal to string `k`: `k` itself when none before it is.
   std::size_t first_equal(std::size_t k) const;
-  /// Prepares the one-pass search of every comparison string in `searches`, and of the
-  /// marker when `with_marker`.
-  void prepare_multi_search(BlockSearches& searches, bool with_marker) const;
-  /// Zeroes the one pass's counters; the output fills them and the position lists.
+  /// Prepares the one-pass search of every comparison string in `searches`.
+  void prepare_multi_search(BlockSearches& searches) const;
+  /// Zeroes the one pass's counters; the output fills them.
   TileOutput start_one_pass();
   /// Adds the one pass's counters to each comparison string's total in `results`.
   void add_one_pass_totals(CountResults& results);
@@ -172,8 +170,7 @@ class BlockCounter : private StringCounter {
   std::unique_ptr<std::uint32_t[]> run_positions_;     ///< matches of string 1 in the lines
   std::unique_ptr<std::uint32_t[]> marker_positions_;  ///< matches of the marker in the lines
   SharedSearches* const shared_;
-  /// This counter's own searches: all of them without `shared_`, else those it changes
-  /// (the one pass without the marker, once the value table is full).
+  /// This counter's own searches, used without `shared_`.
   BlockSearches own_;
   const BlockSearches* searches_ = &own_;  ///< the searches in use
   std::unique_ptr<TileScratch> scratch_;
