@@ -35,7 +35,6 @@ BlockCounter::BlockCounter(const CountRequest& request, CountResults& results,
       kernel_(kernel),
       block_size_(std::max<std::size_t>(block_size, 1)),
       raw_search_allowed_(raw_search_allowed()),
-      cut_crossings_(request.patterns.strings),
       // Left uninitialised: bytes and entries are written before they are counted (the
       // scans may load bytes around the text, never count them), and a small file then
       // touches only the few pages it needs.
@@ -90,6 +89,8 @@ void BlockCounter::prepare_searches(BlockSearches& searches, std::string_view sa
   }
   searches.one_pass = kernel_.scan_tile != nullptr && raw_search_allowed_ &&
                       distinct >= kernel_.one_pass_from && !small_input;
+  if (raw_search_allowed_ && !request_.longest_run && !request_.values)
+    searches.cut_crossings = CutCrossings(strings);
   if (!searches.one_pass) {
     // Each needle searched alone. (The one pass never uses these, and preparing 20 of
     // them took 3.5 ms, as long as a range's count on all cores.)
@@ -183,7 +184,7 @@ BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t s
     pending = at;
   };
   // A long line's records hold the strings just as the plain line does but for the
-  // matches that cross a cut, which cut_crossings_ takes away: without the run, which
+  // matches that cross a cut, which cut_crossings takes away: without the run, which
   // counts each record, and the values, which stop at a record's end, a long line is
   // counted with the plain lines around it. A line of exactly one record's length (a CR
   // before its LF aside) has no cut inside it: the record after it is its LF alone.
@@ -229,8 +230,8 @@ BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t s
       const char* lf = find_byte(text + at + kMaxRecordLength, size - at - kMaxRecordLength, '\n');
       const std::size_t before_lf = static_cast<std::size_t>(lf - (text + at));
       const std::size_t kept = before_lf - (lf[-1] == '\r' ? 1 : 0);
-      if (records_as_lines && (kept == kMaxRecordLength || cut_crossings_.usable())) {
-        cut_crossings_.take_away(text + at, kept, results_.occurrences.data());
+      if (records_as_lines && (kept == kMaxRecordLength || searches_->cut_crossings.usable())) {
+        searches_->cut_crossings.take_away(text + at, kept, results_.occurrences.data());
         at += before_lf + 1;
         continue;
       }

@@ -33,6 +33,11 @@ struct BlockSearches {
   /// With the one pass and -c: string 1 searched alone for the positions the run needs.
   NeedleSearch run_needle;
   std::string sample;  ///< the input's first bytes, which windows and buckets are chosen on
+  /// Without the run and the values: the matches across the cuts of long lines, which
+  /// are then counted with the lines around them. Prepared here, once for all ranges, as
+  /// a counter's own allocation would be the first in its thread, which then maps an
+  /// arena of its own.
+  CutCrossings cut_crossings;
   MultiSearch multi;
   /// Per comparison string, its counter among the one pass's slots (equal strings share
   /// one), or kNoSlot for an empty one.
@@ -162,7 +167,6 @@ class BlockCounter : private StringCounter {
   const SearchKernel& kernel_;
   const std::size_t block_size_;
   const bool raw_search_allowed_;
-  const CutCrossings cut_crossings_;
 
   std::unique_ptr<char[]> storage_;  ///< the block buffer, when no caller gave one
   /// Where each read lands: page-aligned, with room before it for the carried tail.

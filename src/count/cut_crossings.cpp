@@ -7,7 +7,8 @@
 
 namespace quillstone {
 
-CutCrossings::CutCrossings(const std::vector<std::string>& strings) : strings_(strings) {
+CutCrossings::CutCrossings(const std::vector<std::string>& strings)
+    : strings_(&strings), usable_(true) {
   for (std::size_t k = 0; k < strings.size(); ++k) {
     const std::string& bytes = strings[k];
     if (bytes.size() > kMaxRecordLength) usable_ = false;
@@ -43,7 +44,7 @@ void CutCrossings::take_away(const char* line, std::size_t kept, std::int64_t* o
     for (std::uint32_t i = bucket_begin_[bucket]; i < bucket_begin_[bucket + 1]; ++i) {
       const Split& split = splits_[i];
       if (split.pair != pair) continue;
-      const std::string& bytes = strings_[split.string];
+      const std::string& bytes = (*strings_)[split.string];
       // The cut is a record's length into the line, no string longer: the start is in it.
       const std::size_t start = cut - split.before;
       if (start + bytes.size() <= kept && equal_bytes(line + start, bytes.data(), bytes.size()))

@@ -15,10 +15,14 @@ namespace quillstone {
 /// each piece of line between them took 1.2 times as long (20 strings, one core).
 class CutCrossings {
  public:
+  /// Crossings of no strings, never usable.
+  CutCrossings() = default;
+  /// The crossings of `strings`, which must outlive them.
   explicit CutCrossings(const std::vector<std::string>& strings);
 
-  /// Whether no string is longer than a record, so that no match crosses two cuts: then
-  /// every match a cut line holds is either in one of its records or crosses one cut.
+  /// Whether there are strings and none is longer than a record, so that no match crosses
+  /// two cuts: then every match a cut line holds is in one of its records or crosses one
+  /// cut.
   bool usable() const { return usable_; }
 
   /// Takes from `occurrences` (one total per string) the matches in `line`, whose first
@@ -44,8 +48,8 @@ class CutCrossings {
   /// whose pair stands around a cut are compared in full.
   std::vector<Split> splits_;
   std::array<std::uint32_t, kBuckets + 1> bucket_begin_{};
-  const std::vector<std::string>& strings_;
-  bool usable_ = true;
+  const std::vector<std::string>* strings_ = nullptr;
+  bool usable_ = false;
 };
 
 }  // namespace quillstone
