@@ -350,6 +350,8 @@ TEST(EngineAgainstReference, AdversarialLineEnds) {
        0},
       // A string longer than a record, which the records can never hold.
       {{"ERROR", repeated("aERROR", 1030), "RaE"}, false, false, "", 0},
+      // Only empty strings beside the marker: the one pass has no string to search.
+      {{"", ""}, false, true, "ID=", 2},
   };
   for (const auto& input : inputs) {
     for (std::size_t k = 0; k < std::size(option_sets); ++k) {

@@ -337,7 +337,8 @@ void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, b
   // The block buffer has room before and after any text in it (kCarryRoom, kReadSlack).
   for (std::size_t tile = 0; tile < size; tile += kMaxTile) {
     const std::size_t tile_end = std::min(size, tile + kMaxTile);
-    kernel_.scan_tile(text, size, tile, tile_end, searches_->multi, *scratch_, output);
+    if (!slot_counts_.empty())  // else every string is empty: only the marker is searched
+      kernel_.scan_tile(text, size, tile, tile_end, searches_->multi, *scratch_, output);
     if (runs_wanted)
       run_matches += find_in_tile(text, size, tile, tile_end, searches_->run_needle,
                                   run_positions_.get(), run_matches);
@@ -433,7 +434,7 @@ void BlockCounter::add_matches(std::string_view text, CountResults& results) {
   std::memcpy(record_area_.get() + kTileSlack, text.data(), text.size());
   const char* const copy = record_area_.get() + kTileSlack;
   TileOutput output = start_one_pass();
-  if (!text.empty())
+  if (!text.empty() && !slot_counts_.empty())
     kernel_.scan_tile(copy, text.size(), 0, text.size(), searches_->multi, *scratch_, output);
   add_one_pass_totals(results);
 }
