@@ -287,6 +287,16 @@ BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t s
 }
 
 void BlockCounter::count_cut_records(const char* text, std::size_t size) {
+  // Without the run and the values (only then are the crossings prepared), the records
+  // are searched as one line and the matches across their cuts taken away: a search per
+  // record made the sparse log with CR-only line ends, which has no LF, take 1.12 times
+  // as long with 20 strings (paired, one core).
+  if (searches_->cut_crossings.usable()) {
+    const std::size_t whole = size / kMaxRecordLength * kMaxRecordLength;
+    count_lines(text, whole);
+    searches_->cut_crossings.take_away(text, whole, results_.occurrences.data());
+    return;
+  }
   for (std::size_t at = 0; at + kMaxRecordLength <= size; at += kMaxRecordLength) {
     count_lines(text + at, kMaxRecordLength);
   }
