@@ -309,6 +309,15 @@ TEST(EngineAgainstReference, AdversarialLineEnds) {
     exact_records += start + repeated("ID=A1 x", 1024 - start.size() - end.size()) + end +
                      (line % 3 ? "\n" : "\r\n");
   }
+  // Lines cut once and twice, each moved along by a byte, so that the strings cross every
+  // cut at every split, and end in a string that crosses the last cut up to the line end.
+  std::string cut_lines;
+  for (std::size_t line = 0; line < 12; ++line) {
+    const std::size_t length = (line % 2 ? 2046 : 1026) + line;
+    const std::string pad(line % 6, 'x');
+    cut_lines +=
+        pad + repeated("aERROR", length - pad.size() - 5) + "ERROR" + (line % 3 ? "\r\n" : "\n");
+  }
   const struct {
     const char* name;
     std::string input;
@@ -321,6 +330,7 @@ TEST(EngineAgainstReference, AdversarialLineEnds) {
       {"lf_at_the_end_only", repeated("ERROR ID=B2 ", 8999) + "\n"},
       {"lines_around_a_record", record_edges},
       {"lines_of_a_record", exact_records},
+      {"lines_cut_once_and_twice", cut_lines},
   };
   const PlainOptions option_sets[] = {
       {{"ERROR"}, true, false, "", 0},
@@ -332,6 +342,16 @@ TEST(EngineAgainstReference, AdversarialLineEnds) {
        3},
       // Neither -c nor a marker: the lines of a record's length are counted as lines.
       {{"aERROR", "ERROR", "a", "aa", "ID=", "RROR", "x", "ERRO", "1 x"}, false, false, "", 0},
+      // The same string twice, and strings longer than a frame, crossing cuts.
+      {{"ERROR", "RORaERRORaE", "ERROR", "RaERRORaERRORaERRORaE", "Ra", "aERROR"},
+       false,
+       false,
+       "",
+       0},
+      // A string longer than a record, which the records can never hold.
+      {{"ERROR", repeated("aERROR", 1030), "RaE"}, false, false, "", 0},
+      // Only empty strings beside the marker: the one pass has no string to search.
+      {{"", ""}, false, true, "ID=", 2},
   };
   for (const auto& input : inputs) {
     for (std::size_t k = 0; k < std::size(option_sets); ++k) {

@@ -20,8 +20,6 @@ constexpr std::size_t kTileSize = 16 * 1024;
 constexpr std::size_t kShapeChunk = 32 * 1024;
 /// Bytes the buffer has past the end of any block; the scans may load (never count) them.
 constexpr std::size_t kReadSlack = 2 * kPage;
-constexpr std::int32_t kRunList = 0;     // TileOutput list of string 1's matches
-constexpr std::int32_t kMarkerList = 1;  // TileOutput list of the marker's matches
 
 bool holds_line_end_byte(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
@@ -91,6 +89,8 @@ void BlockCounter::prepare_searches(BlockSearches& searches, std::string_view sa
   }
   searches.one_pass = kernel_.scan_tile != nullptr && raw_search_allowed_ &&
                       distinct >= kernel_.one_pass_from && !small_input;
+  if (raw_search_allowed_ && !request_.longest_run && !request_.values)
+    searches.cut_crossings = CutCrossings(strings);
   if (!searches.one_pass) {
     // Each needle searched alone. (The one pass never uses these, and preparing 20 of
     // them took 3.5 ms, as long as a range's count on all cores.)
@@ -102,7 +102,9 @@ void BlockCounter::prepare_searches(BlockSearches& searches, std::string_view sa
     return;
   }
   searches.sample.assign(sample);
-  prepare_multi_search(searches, request_.values && !request_.values->marker.empty());
+  if (request_.longest_run) searches.run_needle = prepare_needle(strings.front(), sample);
+  if (request_.values) searches.marker = prepare_needle(request_.values->marker, sample);
+  prepare_multi_search(searches);
 }
 
 std::size_t BlockCounter::first_equal(std::size_t k) const {
@@ -112,7 +114,7 @@ std::size_t BlockCounter::first_equal(std::size_t k) const {
   return same;
 }
 
-void BlockCounter::prepare_multi_search(BlockSearches& searches, bool with_marker) const {
+void BlockCounter::prepare_multi_search(BlockSearches& searches) const {
   const auto& strings = request_.patterns.strings;
   std::vector<MultiNeedle> wanted;
   std::vector<std::uint32_t>& slot_of = searches.slot_of;
@@ -124,13 +126,8 @@ void BlockCounter::prepare_multi_search(BlockSearches& searches, bool with_marke
       continue;
     }
     slot_of[k] = static_cast<std::uint32_t>(wanted.size());
-    wanted.push_back({strings[k], slot_of[k], k == 0 && request_.longest_run ? kRunList : -1});
+    wanted.push_back({strings[k], slot_of[k], -1});
   }
-  if (with_marker) {
-    wanted.push_back(
-        {request_.values->marker, static_cast<std::uint32_t>(wanted.size()), kMarkerList});
-  }
-  searches.multi_has_marker = with_marker;
   searches.slot_count = wanted.size();
   searches.multi = quillstone::prepare_multi_search(wanted, searches.sample);
 }
@@ -186,10 +183,11 @@ BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t s
     count_lines(text + pending, at - pending);
     pending = at;
   };
-  // A line of exactly one record's length (a CR before its LF aside) holds the strings
-  // and the marker just as a plain line does: the record after it is its LF alone, which
-  // holds none of them. Only the run, which that record ends, and a value, which stops at
-  // the record's end and not at the LF, tell the two apart.
+  // A long line's records hold the strings just as the plain line does but for the
+  // matches that cross a cut, which cut_crossings takes away: without the run, which
+  // counts each record, and the values, which stop at a record's end, a long line is
+  // counted with the plain lines around it. A line of exactly one record's length (a CR
+  // before its LF aside) has no cut inside it: the record after it is its LF alone.
   const bool records_as_lines = !request_.longest_run && !request_.values;
   // Scanning the shape a chunk at a time pays where the lines around string 1's or the
   // marker's matches are looked at after the searches: they are then still in the L1
@@ -232,7 +230,8 @@ BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t s
       const char* lf = find_byte(text + at + kMaxRecordLength, size - at - kMaxRecordLength, '\n');
       const std::size_t before_lf = static_cast<std::size_t>(lf - (text + at));
       const std::size_t kept = before_lf - (lf[-1] == '\r' ? 1 : 0);
-      if (records_as_lines && kept == kMaxRecordLength) {
+      if (records_as_lines && (kept == kMaxRecordLength || searches_->cut_crossings.usable())) {
+        searches_->cut_crossings.take_away(text + at, kept, results_.occurrences.data());
         at += before_lf + 1;
         continue;
       }
@@ -288,6 +287,16 @@ BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t s
 }
 
 void BlockCounter::count_cut_records(const char* text, std::size_t size) {
+  // Without the run and the values (only then are the crossings prepared), the records
+  // are searched as one line and the matches across their cuts taken away: a search per
+  // record made the sparse log with CR-only line ends, which has no LF, take 1.12 times
+  // as long with 20 strings (paired, one core).
+  if (searches_->cut_crossings.usable()) {
+    const std::size_t whole = size / kMaxRecordLength * kMaxRecordLength;
+    count_lines(text, whole);
+    searches_->cut_crossings.take_away(text, whole, results_.occurrences.data());
+    return;
+  }
   for (std::size_t at = 0; at + kMaxRecordLength <= size; at += kMaxRecordLength) {
     count_lines(text + at, kMaxRecordLength);
   }
@@ -326,32 +335,36 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
 
 void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, bool runs_wanted,
                                            bool values_wanted) {
-  // Once the value table is full the marker's matches change nothing: stop finding them.
-  if (searches_->multi_has_marker && !values_wanted) {
-    // Searches shared with other ranges stay as they are: this counter takes its own.
-    if (searches_ != &own_) own_ = *searches_;
-    prepare_multi_search(own_, false);
-    searches_ = &own_;
-    slot_counts_.assign(own_.slot_count, 0);
-  }
-  if (slot_counts_.empty()) return;
   TileOutput output = start_one_pass();
+  // String 1's matches for the run and the marker's for the values are found by their
+  // own scans of each tile, just after the one pass leaves the tile in the L1 cache: a
+  // position list in the one pass costs a store and an add at every candidate of every
+  // string, and made -c at 20 strings take 1.23 times as long as the count without it on
+  // the dense log; now about 1.1. Once the value table is full, the marker's matches
+  // change nothing and are no longer looked for.
+  std::size_t run_matches = 0;
+  std::size_t marker_matches = 0;
   // The block buffer has room before and after any text in it (kCarryRoom, kReadSlack).
   for (std::size_t tile = 0; tile < size; tile += kMaxTile) {
-    kernel_.scan_tile(text, size, tile, std::min(size, tile + kMaxTile), searches_->multi,
-                      *scratch_, output);
+    const std::size_t tile_end = std::min(size, tile + kMaxTile);
+    if (!slot_counts_.empty())  // else every string is empty: only the marker is searched
+      kernel_.scan_tile(text, size, tile, tile_end, searches_->multi, *scratch_, output);
+    if (runs_wanted)
+      run_matches += find_in_tile(text, size, tile, tile_end, searches_->run_needle,
+                                  run_positions_.get(), run_matches);
+    if (values_wanted)
+      marker_matches += find_in_tile(text, size, tile, tile_end, searches_->marker,
+                                     marker_positions_.get(), marker_matches);
   }
   add_one_pass_totals(results_);
-  if (runs_wanted) update_runs(text, size, output.stored[kRunList]);
-  if (values_wanted) collect_block_values(text, size, output.stored[kMarkerList]);
+  if (runs_wanted) update_runs(text, size, run_matches);
+  if (values_wanted) collect_block_values(text, size, marker_matches);
 }
 
 TileOutput BlockCounter::start_one_pass() {
   std::fill(slot_counts_.begin(), slot_counts_.end(), 0);
   TileOutput output;
   output.counts = slot_counts_.data();
-  output.lists[kRunList] = run_positions_.get();
-  output.lists[kMarkerList] = marker_positions_.get();
   return output;
 }
 
@@ -400,10 +413,8 @@ void BlockCounter::update_runs(const char* text, std::size_t size, std::size_t m
 
 void BlockCounter::collect_block_values(const char* text, std::size_t size, std::size_t matches) {
   const ValueRequest& values = *request_.values;
-  for (std::size_t i = 0; i < matches; ++i) {
-    enter_value_at(text + marker_positions_[i] + values.marker.size(), text + size, values.length,
-                   ValueBytes::Raw, results_.values);
-  }
+  enter_values_after(text, text + size, marker_positions_.get(), matches, values.marker.size(),
+                     values.length, results_.values);
 }
 
 bool BlockCounter::count_exactly_until_mark(std::string_view raw) {
@@ -433,7 +444,7 @@ void BlockCounter::add_matches(std::string_view text, CountResults& results) {
   std::memcpy(record_area_.get() + kTileSlack, text.data(), text.size());
   const char* const copy = record_area_.get() + kTileSlack;
   TileOutput output = start_one_pass();
-  if (!text.empty())
+  if (!text.empty() && !slot_counts_.empty())
     kernel_.scan_tile(copy, text.size(), 0, text.size(), searches_->multi, *scratch_, output);
   add_one_pass_totals(results);
 }

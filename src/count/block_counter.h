@@ -10,6 +10,7 @@
 
 #include "count/count_request.h"
 #include "count/count_results.h"
+#include "count/cut_crossings.h"
 #include "count/record_assembler.h"
 #include "count/record_counter.h"
 #include "io/byte_source.h"
@@ -22,18 +23,24 @@ namespace quillstone {
 inline constexpr std::size_t kDefaultBlockSize = 256 * 1024;
 
 /// The searches a count's blocks use, prepared on the input's first bytes: each string
-/// alone, or every string (and the marker) in one pass.
+/// alone, or every string in one pass and the needles whose positions are wanted alone.
 struct BlockSearches {
   /// Whether the needles are searched in one pass (the kernel has it, and there are
   /// enough of them to gain from it); else each needle is searched alone.
   bool one_pass = false;
   std::vector<NeedleSearch> needles;  ///< one per comparison string; empty ones unused
-  NeedleSearch marker;
+  NeedleSearch marker;                ///< with values; searched alone with the one pass too
+  /// With the one pass and -c: string 1 searched alone for the positions the run needs.
+  NeedleSearch run_needle;
   std::string sample;  ///< the input's first bytes, which windows and buckets are chosen on
+  /// Without the run and the values: the matches across the cuts of long lines, which
+  /// are then counted with the lines around them. Prepared here, once for all ranges, as
+  /// a counter's own allocation would be the first in its thread, which then maps an
+  /// arena of its own.
+  CutCrossings cut_crossings;
   MultiSearch multi;
-  bool multi_has_marker = false;
   /// Per comparison string, its counter among the one pass's slots (equal strings share
-  /// one), or kNoSlot for an empty one; the marker's slot comes after them.
+  /// one), or kNoSlot for an empty one.
   std::vector<std::uint32_t> slot_of;
   std::size_t slot_count = 0;
   static constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
@@ -66,11 +73,13 @@ class SharedSearches {
 /// over the raw block at once, and lines are looked at only where a match of string 1 or
 /// of the marker needs them. A line of 1024 bytes or more is cut into its records, which
 /// are its raw bytes 1024 at a time but for the last, where a CR before the LF may drop;
-/// each is counted as a line of its own. Everything else (zero bytes, the 0x1A end mark,
-/// strings with line-end bytes, and a long line's last record when its CR drops and it is
-/// 1024 raw bytes before the LF) goes through the RecordAssembler and count_record, the
-/// exact record-by-record path. Blocks are cut after an LF or at a record start, so the
-/// two paths always meet at a record start.
+/// each is counted as a line of its own (without the run and the values, the line is
+/// counted with the lines around it and the matches across its cuts taken away).
+/// Everything else (zero bytes, the 0x1A end mark, strings with line-end bytes, and a
+/// long line's last record when its CR drops and it is 1024 raw bytes before the LF) goes
+/// through the RecordAssembler and count_record, the exact record-by-record path. Blocks
+/// are cut after an LF or at a record start, so the two paths always meet at a record
+/// start.
 ///
 /// State that crosses a block edge: the carried tail (see `count`) and the assembler's
 /// record in progress. At most one of the two is non-empty at a time.
@@ -108,10 +117,9 @@ class BlockCounter : private StringCounter {
   void prepare_searches(BlockSearches& searches, std::string_view sample, bool small_input) const;
   /// The first comparison string equal to string `k`: `k` itself when none before it is.
   std::size_t first_equal(std::size_t k) const;
-  /// Prepares the one-pass search of every comparison string in `searches`, and of the
-  /// marker when `with_marker`.
-  void prepare_multi_search(BlockSearches& searches, bool with_marker) const;
-  /// Zeroes the one pass's counters; the output fills them and the position lists.
+  /// Prepares the one-pass search of every comparison string in `searches`.
+  void prepare_multi_search(BlockSearches& searches) const;
+  /// Zeroes the one pass's counters; the output fills them.
   TileOutput start_one_pass();
   /// Adds the one pass's counters to each comparison string's total in `results`.
   void add_one_pass_totals(CountResults& results);
@@ -166,8 +174,7 @@ class BlockCounter : private StringCounter {
   std::unique_ptr<std::uint32_t[]> run_positions_;     ///< matches of string 1 in the lines
   std::unique_ptr<std::uint32_t[]> marker_positions_;  ///< matches of the marker in the lines
   SharedSearches* const shared_;
-  /// This counter's own searches: all of them without `shared_`, else those it changes
-  /// (the one pass without the marker, once the value table is full).
+  /// This counter's own searches, used without `shared_`.
   BlockSearches own_;
   const BlockSearches* searches_ = &own_;  ///< the searches in use
   std::unique_ptr<TileScratch> scratch_;

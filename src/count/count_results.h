@@ -23,6 +23,11 @@ struct ValueTable {
   static constexpr int kMaxValueLength = 16;
 
   std::array<std::array<char, kMaxValueLength + 1>, kSlots> slots{};
+  /// The slots in use by a hash of their value (see enter_value): slot + 1 in each entry
+  /// taken, 0 in the others, so that a value is looked up without a compare per slot.
+  static constexpr std::size_t kIndexEntries = 64;
+  std::array<std::uint8_t, kIndexEntries> index{};
+  int taken = 0;  ///< slots in use, which enter_value keeps
 
   bool in_use(int slot) const { return slots[slot][0] != 0; }
   bool full() const { return in_use(kSlots - 1); }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "count/count_request.h"
@@ -26,6 +27,12 @@ enum class ValueBytes { Record, Raw };
 /// one rule for a value's bytes; collect_values and the blocks both come here.
 void enter_value_at(const char* at, const char* end, std::size_t length, ValueBytes bytes,
                     ValueTable& table);
+
+/// enter_value_at with raw bytes for the value after each of the `count` marker matches
+/// at `markers`, offsets from `text`, up to `end`; the loop of the blocks' values.
+void enter_values_after(const char* text, const char* end, const std::uint32_t* markers,
+                        std::size_t count, std::size_t marker_length, std::size_t length,
+                        ValueTable& table);
 
 /// Enters the value after every occurrence of the marker in `record` into `table`: the
 /// request's length of bytes right after the marker, zero-filled beyond the record's end.
