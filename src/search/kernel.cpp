@@ -20,16 +20,20 @@ constexpr std::size_t kOnePassFrom = 5;
 /// plan took a fifth of the run.
 constexpr std::size_t kOnePassInputFrom = 16 * 1024;
 
-constexpr SearchKernel kScalar{"scalar",         find_matches_scalar, scan_shape_scalar,
-                               scan_tile_scalar, kOnePassFrom,        kOnePassInputFrom};
+constexpr SearchKernel kScalar{
+    "scalar",     find_matches_scalar, scan_shape_scalar,          scan_tile_scalar,
+    kOnePassFrom, kOnePassInputFrom,   count_in_plain_lines_scalar};
 constexpr SearchKernel kScalarOnePass{
-    "scalar-one-pass", find_matches_scalar, scan_shape_scalar, scan_tile_scalar, 1, 0};
+    "scalar-one-pass",          find_matches_scalar, scan_shape_scalar, scan_tile_scalar, 1, 0,
+    count_in_plain_lines_scalar};
 #ifdef QUILLSTONE_X86_64
-constexpr SearchKernel kSse2{"sse2", find_matches_sse2, scan_shape_sse2, nullptr, 0, 0};
-constexpr SearchKernel kAvx2{"avx2",         find_matches_avx2, scan_shape_avx2,
-                             scan_tile_avx2, kOnePassFrom,      kOnePassInputFrom};
+constexpr SearchKernel kSse2{"sse2", find_matches_sse2, scan_shape_sse2, nullptr, 0, 0, nullptr};
+constexpr SearchKernel kAvx2{
+    "avx2",       find_matches_avx2, scan_shape_avx2,          scan_tile_avx2,
+    kOnePassFrom, kOnePassInputFrom, count_in_plain_lines_avx2};
 constexpr SearchKernel kAvx2OnePass{
-    "avx2-one-pass", find_matches_avx2, scan_shape_avx2, scan_tile_avx2, 1, 0};
+    "avx2-one-pass",          find_matches_avx2, scan_shape_avx2, scan_tile_avx2, 1, 0,
+    count_in_plain_lines_avx2};
 #endif
 
 }  // namespace
