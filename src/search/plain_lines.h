@@ -38,5 +38,8 @@ PlainLinesCount count_in_plain_lines_scalar(const char* text, std::size_t size,
 /// SearchKernel::count_in_plain_lines with AVX2. Reads [text, text + size) only.
 PlainLinesCount count_in_plain_lines_avx2(const char* text, std::size_t size,
                                           const NeedleSearch& needle);
+/// SearchKernel::count_in_plain_lines with AVX-512 (BW). Reads [text, text + size) only.
+PlainLinesCount count_in_plain_lines_avx512(const char* text, std::size_t size,
+                                            const NeedleSearch& needle);
 
 }  // namespace quillstone
