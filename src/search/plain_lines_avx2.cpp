@@ -14,8 +14,8 @@ namespace {
 /// it is 0 where a 0x00 or 0x1A byte stands.
 AVX2_INLINE __m256i fold_special_bytes(__m256i least, const char* step) {
   const __m256i end_mark = _mm256_set1_epi8(0x1A);
-  const __m256i v0 = load_avx2(step);
-  const __m256i v1 = load_avx2(step + 32);
+  const __m256i v0 = load_once_avx2(step);
+  const __m256i v1 = load_once_avx2(step + 32);
   return _mm256_min_epu8(least, _mm256_min_epu8(_mm256_min_epu8(v0, v1),
                                                 _mm256_min_epu8(_mm256_xor_si256(v0, end_mark),
                                                                 _mm256_xor_si256(v1, end_mark))));

@@ -47,8 +47,11 @@ __attribute__((target("avx512f,avx512bw,popcnt"))) std::size_t count_in_clean_sp
     // The least byte seen as it is and xored with 0x1A: 0 where a 0x00 or 0x1A stands.
     __m512i least = _mm512_set1_epi8(-1);
     std::size_t in_span = 0;
+    // The span's 8 steps written out: the loop's own counting and branch were a fifth of
+    // its instructions.
+#pragma GCC unroll 8
     for (std::size_t j = 0; j < kShapeSpan; j += 64) {
-      const __m512i bytes = load_avx512(text + end + j);
+      const __m512i bytes = load_once_avx512(text + end + j);
       least = _mm512_min_epu8(least, _mm512_min_epu8(bytes, _mm512_xor_si512(bytes, end_mark)));
       const std::uint64_t mask = candidates_avx512(a, b, end + j, first, second);
       in_span = count_step<kConfirm>(mask, text, end + j, needle, in_span);

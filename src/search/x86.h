@@ -47,7 +47,23 @@ AVX2_INLINE std::uint64_t bits_avx2(__m256i low, __m256i high) {
          static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(high))) << 32;
 }
 
+/// The 32 bytes at `at`, loaded once into a register for all their uses: the compilers
+/// fold a load into each instruction that uses it, and in a loop bound by its loads the
+/// copies cost more than the register.
+AVX2_INLINE __m256i load_once_avx2(const char* at) {
+  __m256i bytes = load_avx2(at);
+  __asm__("" : "+x"(bytes));
+  return bytes;
+}
+
 AVX512_INLINE __m512i load_avx512(const char* at) { return _mm512_loadu_si512(at); }
+
+/// load_once_avx2 for 64 bytes.
+AVX512_INLINE __m512i load_once_avx512(const char* at) {
+  __m512i bytes = _mm512_loadu_si512(at);
+  __asm__("" : "+v"(bytes));
+  return bytes;
+}
 
 }  // namespace quillstone
 #endif
