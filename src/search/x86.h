@@ -48,8 +48,8 @@ AVX2_INLINE std::uint64_t bits_avx2(__m256i low, __m256i high) {
 }
 
 /// The 32 bytes at `at`, loaded once into a register for all their uses: the compilers
-/// fold a load into each instruction that uses it, and in a loop bound by its loads the
-/// copies cost more than the register.
+/// fold a load into each instruction that uses it, and in the plain-lines count the extra
+/// loads cost more than the register.
 AVX2_INLINE __m256i load_once_avx2(const char* at) {
   __m256i bytes = load_avx2(at);
   __asm__("" : "+x"(bytes));
