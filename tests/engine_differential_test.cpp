@@ -229,6 +229,21 @@ TEST(EngineAgainstReference, RandomInputs) {
   expect_random_rounds_match(20101203, 300, kFewStrings);
 }
 
+// One string and neither -c nor values: the blocks count it in the scan of their shape,
+// over inputs long enough for many spans, with every kind of line and byte between them.
+TEST(EngineAgainstReference, RandomInputsOneStringAlone) {
+  static const char* const kStrings[] = {"ERROR", "a", "aa", "ID=A1", "\x95\x5c", "x a", "=="};
+  constexpr std::uint32_t kSeed = 404;
+  for (int round = 0; round < 60; ++round) {
+    std::mt19937 random(round_seed(kSeed, round));
+    std::string input;
+    for (int part = 0; part < 6; ++part) input += random_input(random);
+    PlainOptions options;
+    options.patterns.push_back(kStrings[random() % std::size(kStrings)]);
+    expect_engine_matches_reference(input, options, describe_round(kSeed, round, options, input));
+  }
+}
+
 // Fixed lines moved along by padding, so that each match, line end and CR LF pair falls
 // before, on and after every block edge and every 1024-byte record edge.
 TEST(EngineAgainstReference, PaddedInputs) {
@@ -352,6 +367,8 @@ TEST(EngineAgainstReference, AdversarialLineEnds) {
       {{"ERROR", repeated("aERROR", 1030), "RaE"}, false, false, "", 0},
       // Only empty strings beside the marker: the one pass has no string to search.
       {{"", ""}, false, true, "ID=", 2},
+      // One string alone, counted in the scan of the blocks' shape.
+      {{"ERROR"}, false, false, "", 0},
   };
   for (const auto& input : inputs) {
     for (std::size_t k = 0; k < std::size(option_sets); ++k) {

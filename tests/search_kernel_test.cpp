@@ -158,6 +158,68 @@ TEST(SearchKernel, ShapeScansAgreeAtEveryOffsetAfterALongLine) {
   }
 }
 
+// The plain-lines count of every kernel that has one against its scalar twin, and the
+// twin against what plain lines are: random lines short, of half a span to a record and
+// long, with now and then a zero byte or an end mark, and needles that match often, seldom
+// or in long runs, confirmed as frequent and as rare needles.
+TEST(SearchKernel, PlainLinesCountsAgreeWithTheScalarTwin) {
+  static const char* const kNeedles[] = {
+      "ERROR", "E", "RO", "a", "ab", "x=", "\r\n", "aaaaaaaaaaaaaaaaaaa", "0123456789abcdefgh",
+      "ER"};
+  static const char* const kWords[] = {"ERROR", "RO", "ab", "x=", "a", "0123456789abcdefgh", " "};
+  constexpr std::uint32_t kSeed = 31;
+  for (int round = 0; round < 600; ++round) {
+    std::mt19937 random(testing::round_seed(kSeed, round));
+    std::string text;
+    for (int line = static_cast<int>(random() % 60); line > 0; --line) {
+      const unsigned kind = random() % 20;
+      const std::size_t length = kind == 0   ? 1000 + random() % 2000
+                                 : kind == 1 ? 400 + random() % 640
+                                             : random() % 130;
+      const std::size_t start = text.size();
+      while (text.size() - start < length) {
+        text += random() % 3 ? std::string(kWords[random() % std::size(kWords)])
+                             : std::string(1 + random() % 40, 'a');
+      }
+      if (random() % 150 == 0)
+        text[start + random() % (text.size() - start)] = random() % 2 ? '\0' : '\x1a';
+      text += random() % 2 ? "\r\n" : "\n";
+    }
+    for (const bool frequent : {false, true}) {
+      NeedleSearch needle = prepare_needle(kNeedles[random() % std::size(kNeedles)], text);
+      needle.frequent = frequent;
+      const PlainLinesCount expected =
+          count_in_plain_lines_scalar(text.data(), text.size(), needle);
+      const std::string where = "seed " + std::to_string(kSeed) + " round " +
+                                std::to_string(round) + " needle " + testing::shown(needle.bytes) +
+                                " frequent " + std::to_string(frequent) + " text (" +
+                                std::to_string(text.size()) + " bytes) " + testing::shown(text);
+      // The lines it passes are plain: whole, short, without a special byte.
+      const std::string_view lines = std::string_view(text).substr(0, expected.lines_end);
+      ASSERT_TRUE(lines.empty() || lines.back() == '\n') << where;
+      ASSERT_EQ(lines.find_first_of(std::string_view("\0\x1a", 2)), std::string_view::npos)
+          << where;
+      std::size_t line_start = 0;
+      for (auto lf = lines.find('\n'); lf != std::string_view::npos;
+           lf = lines.find('\n', lf + 1)) {
+        ASSERT_LT(lf - line_start, kLongLine) << where;
+        line_start = lf + 1;
+      }
+      std::size_t matches = 0;
+      for (auto hit = text.find(needle.bytes); hit < expected.lines_end;
+           hit = text.find(needle.bytes, hit + 1))
+        ++matches;
+      ASSERT_EQ(expected.matches, matches) << where;
+      for (const SearchKernel* kernel : runnable_kernels()) {
+        if (kernel->count_in_plain_lines == nullptr) continue;
+        const PlainLinesCount got = kernel->count_in_plain_lines(text.data(), text.size(), needle);
+        ASSERT_EQ(got.lines_end, expected.lines_end) << kernel->name << " " << where;
+        ASSERT_EQ(got.matches, expected.matches) << kernel->name << " " << where;
+      }
+    }
+  }
+}
+
 // The one-pass scan of every kernel that has one against a find loop per needle: random
 // needle sets (1 and 2 bytes, windows shared, longer than the frame, up to 21 of them, some
 // with position lists) over random texts cut into tiles of random sizes.

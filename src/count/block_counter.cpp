@@ -18,6 +18,10 @@ constexpr std::size_t kTileSize = 16 * 1024;
 /// matches are looked at (see count_block): two tiles, which the shape scan brings into
 /// the L1 cache for the searches and the looks that follow.
 constexpr std::size_t kShapeChunk = 32 * 1024;
+/// Text whose shape is scanned where the plain-lines count stopped, before it takes over
+/// again: the long lines of the benchmark log (1 to 3 KiB) end in it, and the lines that
+/// it then counts with the shape scan and the needle scan apart stay few.
+constexpr std::size_t kShapeAfterPlainLines = 4 * 1024;
 /// Bytes the buffer has past the end of any block; the scans may load (never count) them.
 constexpr std::size_t kReadSlack = 2 * kPage;
 
@@ -54,6 +58,12 @@ BlockCounter::BlockCounter(const CountRequest& request, CountResults& results,
 
 std::size_t BlockCounter::buffer_size(std::size_t block_size) {
   return kCarryRoom + std::max<std::size_t>(block_size, 1) + kPage + kReadSlack;
+}
+
+bool BlockCounter::counts_one_string_alone() const {
+  const auto& strings = request_.patterns.strings;
+  return kernel_.count_in_plain_lines != nullptr && raw_search_allowed_ && !searches_->one_pass &&
+         !request_.longest_run && !request_.values && strings.size() == 1 && !strings[0].empty();
 }
 
 bool BlockCounter::raw_search_allowed() const {
@@ -194,20 +204,36 @@ BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t s
   // cache. Without that, or with the one pass, the chunks only add their own cost.
   const bool chunked = raw_search_allowed_ && !searches_->one_pass &&
                        (request_.longest_run || (request_.values && !results_.values.full()));
+  const bool one_string_alone = counts_one_string_alone();
   while (at < size) {
-    const char* rest = text + at;
-    const std::size_t rest_size = size - at;
     if (!raw_search_allowed_) {
-      if (!count_exactly_until_mark(std::string_view(rest, rest_size))) return {true, 0};
+      if (!count_exactly_until_mark(std::string_view(text + at, size - at))) return {true, 0};
       break;
     }
+    std::size_t chunk = chunked ? kShapeChunk : 0;
+    if (one_string_alone) {
+      // The plain lines ahead are counted in the pass that finds where they stop; from
+      // there the shape is scanned a chunk on, to see what stopped them. Where they stop
+      // at once, the rest is scanned whole, as without the count.
+      const PlainLinesCount plain =
+          kernel_.count_in_plain_lines(text + at, size - at, searches_->needles[0]);
+      if (plain.lines_end != 0) {
+        count_pending();
+        results_.occurrences[0] += static_cast<std::int64_t>(plain.matches);
+        at += plain.lines_end;
+        pending = at;
+        chunk = kShapeAfterPlainLines;
+      }
+    }
+    const char* rest = text + at;
+    const std::size_t rest_size = size - at;
     // A chunk shorter than the rest stops the scan early: the lines that end in it are
     // counted, and the next chunk starts at the line start after them. Without an LF in
     // it, or where the rest is little more, the rest is scanned whole.
     BlockShape shape;
-    if (chunked && rest_size >= 2 * kShapeChunk) {
-      shape = kernel_.scan_shape(rest, kShapeChunk);
-      if (shape.first_special == kShapeChunk && shape.long_line_start == kShapeChunk) {
+    if (chunk != 0 && rest_size >= 2 * chunk) {
+      shape = kernel_.scan_shape(rest, chunk);
+      if (shape.first_special == chunk && shape.long_line_start == chunk) {
         if (shape.after_last_lf != 0) {
           at += shape.after_last_lf;
           count_pending();
@@ -216,8 +242,8 @@ BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t s
         shape = kernel_.scan_shape(rest, rest_size);
       } else {
         // What stopped the scan is in the chunk; the other was not met.
-        if (shape.first_special == kShapeChunk) shape.first_special = rest_size;
-        if (shape.long_line_start == kShapeChunk) shape.long_line_start = rest_size;
+        if (shape.first_special == chunk) shape.first_special = rest_size;
+        if (shape.long_line_start == chunk) shape.long_line_start = rest_size;
       }
     } else {
       shape = kernel_.scan_shape(rest, rest_size);

@@ -110,6 +110,9 @@ class BlockCounter : private StringCounter {
  private:
   /// Whether the request lets blocks skip the translation.
   bool raw_search_allowed() const;
+  /// Whether the blocks count one comparison string and nothing else, with a kernel that
+  /// counts it in the pass that scans the shape of the plain lines.
+  bool counts_one_string_alone() const;
   /// Takes the searches, prepared on `sample`, the input's first bytes (`small_input`
   /// when they are all of a short input), or shared with the other ranges.
   void prepare_needles(std::string_view sample, bool small_input);

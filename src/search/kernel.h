@@ -11,6 +11,7 @@
 #include "search/byte_search.h"
 #include "search/needle_search.h"
 #include "search/one_pass.h"
+#include "search/plain_lines.h"
 #include "search/shape_scan.h"
 
 namespace quillstone {
@@ -44,6 +45,13 @@ struct SearchKernel {
   /// Fewest input bytes searched with scan_tile: over a shorter input the one pass's plan
   /// costs more than it saves.
   std::size_t one_pass_input_from;
+  /// Counts the matches of `needle` (not empty) in the plain lines that begin the text, a
+  /// line start, and tells where they end: the shape scan's spans from the start as long
+  /// as each holds an LF and no 0x00 or 0x1A byte, up to the last LF in them. Null where
+  /// the kernel has none (SSE2): the shape and the needle are then scanned apart.
+  /// Reads [text, text + size) only.
+  PlainLinesCount (*count_in_plain_lines)(const char* text, std::size_t size,
+                                          const NeedleSearch& needle);
 };
 
 /// The fastest kernel this CPU runs.

@@ -20,6 +20,13 @@ inline std::uint64_t starts_below(std::size_t starts) {
   return starts >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << starts) - 1;
 }
 
+/// Whether the needle's rare pair is the whole needle, so that every candidate is a match:
+/// a needle of 1 byte, or of 2 bytes with both of them in the pair.
+inline bool pair_is_needle(const NeedleSearch& needle) {
+  const std::size_t length = needle.bytes.size();
+  return length == 1 || (length == 2 && needle.rare_first != needle.rare_second);
+}
+
 /// Whether the needle starts at `at`, `candidate` false giving false (the loads are made
 /// all the same).
 ///
@@ -69,6 +76,32 @@ inline std::size_t confirm_frequent(std::uint64_t mask, const char* text, std::s
   mask &= mask - 1;
   if (mask != 0) count = confirm_candidates(mask, text, base, needle, positions, count);
   return count;
+}
+
+/// How the vector scans confirm a step's candidates, by what the needle is.
+enum class StepConfirm {
+  ByBits,    ///< the pair is the whole needle: counted by the candidate bits
+  Frequent,  ///< confirm_frequent: the first candidate without a branch on whether there is one
+  Rare,      ///< confirm_candidates, in the steps that have any
+};
+
+inline StepConfirm step_confirm_of(const NeedleSearch& needle) {
+  return pair_is_needle(needle) ? StepConfirm::ByBits
+         : needle.frequent      ? StepConfirm::Frequent
+                                : StepConfirm::Rare;
+}
+
+/// `count` and the matches among a step's candidates, where no positions are wanted.
+template <StepConfirm kConfirm>
+inline std::size_t count_step(std::uint64_t mask, const char* text, std::size_t step,
+                              const NeedleSearch& needle, std::size_t count) {
+  if constexpr (kConfirm == StepConfirm::ByBits) {
+    return count + static_cast<std::size_t>(__builtin_popcountll(mask));
+  } else if constexpr (kConfirm == StepConfirm::Frequent) {
+    return confirm_frequent(mask, text, step, needle, nullptr, count);
+  } else {
+    return mask != 0 ? confirm_candidates(mask, text, step, needle, nullptr, count) : count;
+  }
 }
 
 /// The positions from `from` on, where a step's loads would pass the readable bytes.

@@ -1,4 +1,5 @@
 // The single-string scan with AVX2, chosen at run time; twin of find_matches_scalar.
+#include "search/needle_candidates_avx2.h"
 #include "search/needle_confirm.h"
 #include "search/needle_search.h"
 #include "search/x86.h"
@@ -6,19 +7,6 @@
 #ifdef QUILLSTONE_X86_64
 
 namespace quillstone {
-namespace {
-
-/// The candidate bits of the 64 positions from `at`.
-AVX2_INLINE std::uint64_t candidates_avx2(const char* a, const char* b, std::size_t at,
-                                          __m256i first, __m256i second) {
-  const __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(load_avx2(a + at), first),
-                                       _mm256_cmpeq_epi8(load_avx2(b + at), second));
-  const __m256i high = _mm256_and_si256(_mm256_cmpeq_epi8(load_avx2(a + at + 32), first),
-                                        _mm256_cmpeq_epi8(load_avx2(b + at + 32), second));
-  return bits_avx2(low, high);
-}
-
-}  // namespace
 
 __attribute__((target("avx2,popcnt"))) std::size_t find_matches_avx2(const char* text,
                                                                      std::size_t size,
@@ -43,9 +31,7 @@ __attribute__((target("avx2,popcnt"))) std::size_t find_matches_avx2(const char*
   std::size_t at = 0;
   // A pair that is the whole needle lets through its matches only: without positions to
   // store, they are counted by their bits.
-  const bool pair_is_needle =
-      length == 1 || (length == 2 && needle.rare_first != needle.rare_second);
-  if (pair_is_needle && positions == nullptr) {
+  if (pair_is_needle(needle) && positions == nullptr) {
     for (; at < loop_end; at += 64) {
       const std::uint64_t mask = candidates_avx2(a, b, at, first, second);
       count += static_cast<std::size_t>(_mm_popcnt_u64(mask));
