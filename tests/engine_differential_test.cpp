@@ -59,7 +59,7 @@ std::string adversarial_line_ends(std::mt19937& random) {
       for (std::size_t n = 1 + random() % 1200; n > 0; --n) text += "a\r";
       break;
     case 2:
-      for (const char byte : std::string("ERROR ID=A1\n")) {
+      for (const char byte : std::string(random() % 2 ? "ERROR ID=A1\n" : "ERROR ID=A1\r\n")) {
         text += '\r';
         text += byte;
       }
@@ -80,8 +80,8 @@ std::string adversarial_line_ends(std::mt19937& random) {
 /// kind, zero bytes, the end mark, Shift_JIS bytes with a 0x5C second byte, long runs.
 std::string random_input(std::mt19937& random) {
   static const char* const kPieces[] = {
-      "ERROR",     "ERR", "ROR", "ID=", "ID=A1", "ID=B22", "==",   "=",  "aa",       "a",
-      "x",         " ",   "\n",  "\n",  "\n",    "\r\n",   "\r\n", "\r", "\x95\x5c",
+      "ERROR",     "ERR", "ROR", "ID=", "ID=A1", "ID=B22", "==",   "=",  "aa",     "a",
+      "x",         " ",   "\n",  "\n",  "\n",    "\r\n",   "\r\n", "\r", "\r\r\n", "\x95\x5c",
       "\x83\x5cs",  // ソ, then s
       "W"};
   std::string input;
@@ -112,13 +112,14 @@ struct OptionPool {
   std::vector<std::string> markers;
 };
 
-/// Up to 4 strings, among them the empty one and strings with line-end bytes, which send
-/// the blocks to the exact path.
-const OptionPool kFewStrings{
-    {"ERROR", "aa", "a", "ID=", "x a", "=", "\x95\x5c", "W", "RO", "", "R\nE", "\r"},
-    0,
-    4,
-    {"ID=", "=", "==", "a", "\n"}};
+/// Up to 4 strings, among them the empty one, strings with an LF, which send the blocks to
+/// the exact path, and strings with a CR, whose raw matches that end at a dropped CR the
+/// blocks take off.
+const OptionPool kFewStrings{{"ERROR", "aa", "a", "ID=", "x a", "=", "\x95\x5c", "W", "RO", "",
+                              "R\nE", "\r", "\r\r", "A1\r", "\rE\rR", "R\r"},
+                             0,
+                             4,
+                             {"ID=", "=", "==", "a", "\n", "\r", "1\r", "\rI"}};
 
 /// Up to 20 strings at once, so that the one-pass engine fills its buckets: strings that
 /// share windows, strings longer than the frame, 1 and 2 byte strings.
@@ -142,10 +143,13 @@ const OptionPool kManyStrings{{"ERROR",
                                "ERROR ERROR ERROR",
                                "aaaaaaaaaaaaaaaaaaaaaaaa",
                                "ID=B22\r",
-                               "xa=xa=xa=xa=xa=xa="},
+                               "xa=xa=xa=xa=xa=xa=",
+                               "\r",
+                               "\r\r",
+                               "\rE\rR\rR"},
                               1,
                               20,
-                              {"ID=", "=", "==", "a", "ERROR"}};
+                              {"ID=", "=", "==", "a", "ERROR", "2\r"}};
 
 /// Strings alike but for one byte, at their start, in their middle or at their end, or
 /// breaking a period, for the inputs of random_alike_input.
@@ -340,6 +344,7 @@ TEST(EngineAgainstReference, AdversarialLineEnds) {
       {"cr_only", repeated("\r", 9000)},
       {"a_cr_repeated", repeated("a\r", 9000)},
       {"cr_before_every_byte", cr_before_each},
+      {"cr_cr_lf", repeated("ERROR\rID=A1\r\r\nx\r\n\r\r\r\n", 9000)},
       {"without_lf", repeated("ERROR ID=A1 \r", 9000)},
       {"one_lf_among_many_cuts", repeated("ERROR\r", 4000) + "\n" + repeated("aERROR", 5000)},
       {"lf_at_the_end_only", repeated("ERROR ID=B2 ", 8999) + "\n"},
@@ -355,6 +360,9 @@ TEST(EngineAgainstReference, AdversarialLineEnds) {
        true,
        "=",
        3},
+      // String 1 and the marker end in a CR, which a match may share with an LF after it.
+      {{"1\r", "\r", "\r\r", "\rE\rR", "R\r"}, true, true, "A1\r", 2},
+      {{"\r", "\rx", "A1\r\r", "ERROR", "\r\r", "a\r", "\rR", "1", "O", "=A"}, true, true, "\r", 1},
       // Neither -c nor a marker: the lines of a record's length are counted as lines.
       {{"aERROR", "ERROR", "a", "aa", "ID=", "RROR", "x", "ERRO", "1 x"}, false, false, "", 0},
       // The same string twice, and strings longer than a frame, crossing cuts.
@@ -369,6 +377,8 @@ TEST(EngineAgainstReference, AdversarialLineEnds) {
       {{"", ""}, false, true, "ID=", 2},
       // One string alone, counted in the scan of the blocks' shape.
       {{"ERROR"}, false, false, "", 0},
+      // One string alone that ends in a CR, which the CR before an LF must not match.
+      {{"x\r"}, false, false, "", 0},
   };
   for (const auto& input : inputs) {
     for (std::size_t k = 0; k < std::size(option_sets); ++k) {

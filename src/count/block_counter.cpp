@@ -25,8 +25,26 @@ constexpr std::size_t kShapeAfterPlainLines = 4 * 1024;
 /// Bytes the buffer has past the end of any block; the scans may load (never count) them.
 constexpr std::size_t kReadSlack = 2 * kPage;
 
-bool holds_line_end_byte(std::string_view text) {
-  return text.find_first_of("\r\n") != std::string_view::npos;
+bool holds_lf(std::string_view text) { return text.find('\n') != std::string_view::npos; }
+
+bool ends_in_cr(std::string_view text) { return !text.empty() && text.back() == '\r'; }
+
+/// Whether the match of `length` bytes at `at` in raw text ends at a CR that reads as
+/// nothing, being followed by an LF: no record holds such a match.
+bool ends_at_dropped_cr(const char* at, std::size_t length, const char* end) {
+  return drops_out(at + length - 1, end);
+}
+
+/// Keeps, of the `count` matches of `length` bytes at `positions` in raw `text`, those that
+/// a record holds: the ones not ending at a dropped CR. Returns how many are kept.
+std::size_t drop_matches_at_dropped_cr(const char* text, std::size_t size, std::uint32_t* positions,
+                                       std::size_t count, std::size_t length) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!ends_at_dropped_cr(text + positions[i], length, text + size))
+      positions[kept++] = positions[i];
+  }
+  return kept;
 }
 
 }  // namespace
@@ -63,14 +81,17 @@ std::size_t BlockCounter::buffer_size(std::size_t block_size) {
 bool BlockCounter::counts_one_string_alone() const {
   const auto& strings = request_.patterns.strings;
   return kernel_.count_in_plain_lines != nullptr && raw_search_allowed_ && !searches_->one_pass &&
-         !request_.longest_run && !request_.values && strings.size() == 1 && !strings[0].empty();
+         !request_.longest_run && !request_.values && strings.size() == 1 && !strings[0].empty() &&
+         !ends_in_cr(strings[0]);  // whose matches at a dropped CR this count cannot take off
 }
 
 bool BlockCounter::raw_search_allowed() const {
+  // A string without an LF never spans lines, and only a CR before an LF reads otherwise
+  // than it stands: the raw matches are the record's, but for those ending at that CR.
   for (const std::string& pattern : request_.patterns.strings) {
-    if (holds_line_end_byte(pattern)) return false;
+    if (holds_lf(pattern)) return false;
   }
-  if (request_.values && holds_line_end_byte(request_.values->marker)) return false;
+  if (request_.values && holds_lf(request_.values->marker)) return false;
   // The run of an empty string 1 grows on every record; the exact path counts those.
   return !request_.longest_run || !request_.patterns.first().empty();
 }
@@ -94,8 +115,11 @@ void BlockCounter::prepare_searches(BlockSearches& searches, std::string_view sa
                                     bool small_input) const {
   std::size_t distinct = request_.values ? 1 : 0;
   const auto& strings = request_.patterns.strings;
+  searches.before_lf.clear();
   for (std::size_t k = 0; k < strings.size(); ++k) {
-    distinct += !strings[k].empty() && first_equal(k) == k;
+    const bool first = !strings[k].empty() && first_equal(k) == k;
+    searches.before_lf.push_back(ends_in_cr(strings[k]) ? strings[k] + '\n' : std::string());
+    distinct += first ? (searches.before_lf[k].empty() ? 1 : 2) : 0;
   }
   searches.one_pass = kernel_.scan_tile != nullptr && raw_search_allowed_ &&
                       distinct >= kernel_.one_pass_from && !small_input;
@@ -105,8 +129,12 @@ void BlockCounter::prepare_searches(BlockSearches& searches, std::string_view sa
     // Each needle searched alone. (The one pass never uses these, and preparing 20 of
     // them took 3.5 ms, as long as a range's count on all cores.)
     searches.needles.clear();
-    for (const std::string& pattern : request_.patterns.strings) {
-      searches.needles.push_back(prepare_needle(pattern, sample));
+    searches.before_lf_needles.clear();
+    for (std::size_t k = 0; k < strings.size(); ++k) {
+      searches.needles.push_back(prepare_needle(strings[k], sample));
+      const std::string& before_lf = searches.before_lf[k];
+      searches.before_lf_needles.push_back(before_lf.empty() ? NeedleSearch{}
+                                                             : prepare_needle(before_lf, sample));
     }
     if (request_.values) searches.marker = prepare_needle(request_.values->marker, sample);
     return;
@@ -137,6 +165,17 @@ void BlockCounter::prepare_multi_search(BlockSearches& searches) const {
     }
     slot_of[k] = static_cast<std::uint32_t>(wanted.size());
     wanted.push_back({strings[k], slot_of[k], -1});
+  }
+  std::vector<std::uint32_t>& before_lf_slot_of = searches.before_lf_slot_of;
+  before_lf_slot_of.assign(strings.size(), BlockSearches::kNoSlot);
+  for (std::size_t k = 0; k < strings.size(); ++k) {
+    if (searches.before_lf[k].empty()) continue;
+    if (const std::size_t same = first_equal(k); same < k) {
+      before_lf_slot_of[k] = before_lf_slot_of[same];
+      continue;
+    }
+    before_lf_slot_of[k] = static_cast<std::uint32_t>(wanted.size());
+    wanted.push_back({searches.before_lf[k], before_lf_slot_of[k], -1});
   }
   searches.slot_count = wanted.size();
   searches.multi = quillstone::prepare_multi_search(wanted, searches.sample);
@@ -349,6 +388,10 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
                        need_positions ? run_positions_.get() : nullptr, run_matches);
       results_.occurrences[k] += static_cast<std::int64_t>(found);
       if (need_positions) run_matches += found;
+      if (!searches_->before_lf[k].empty()) {
+        results_.occurrences[k] -= static_cast<std::int64_t>(
+            find_in_tile(text, size, tile, tile_end, searches_->before_lf_needles[k], nullptr, 0));
+      }
     }
     if (values_wanted) {
       marker_matches += find_in_tile(text, size, tile, tile_end, searches_->marker,
@@ -382,7 +425,7 @@ void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, b
       marker_matches += find_in_tile(text, size, tile, tile_end, searches_->marker,
                                      marker_positions_.get(), marker_matches);
   }
-  add_one_pass_totals(results_);
+  add_one_pass_totals(results_, true);
   if (runs_wanted) update_runs(text, size, run_matches);
   if (values_wanted) collect_block_values(text, size, marker_matches);
 }
@@ -394,12 +437,16 @@ TileOutput BlockCounter::start_one_pass() {
   return output;
 }
 
-void BlockCounter::add_one_pass_totals(CountResults& results) {
+void BlockCounter::add_one_pass_totals(CountResults& results, bool raw) {
   const auto& strings = request_.patterns.strings;
   for (std::size_t k = 0; k < strings.size(); ++k) {
     const std::uint32_t slot = searches_->slot_of[k];
     if (slot != BlockSearches::kNoSlot)
       results.occurrences[k] += static_cast<std::int64_t>(slot_counts_[slot]);
+    // A record is translated text: a CR before an LF there stayed (CR CR LF) and counts.
+    const std::uint32_t before_lf = searches_->before_lf_slot_of[k];
+    if (raw && before_lf != BlockSearches::kNoSlot)
+      results.occurrences[k] -= static_cast<std::int64_t>(slot_counts_[before_lf]);
   }
 }
 
@@ -422,9 +469,12 @@ void BlockCounter::update_runs(const char* text, std::size_t size, std::size_t m
   // `unseen` is the start of the first line whose holding string 1 is not yet known;
   // the run so far ends just before it.
   std::size_t unseen = 0;
+  const std::size_t first_length = request_.patterns.first().size();
+  const bool may_end_at_dropped_cr = ends_in_cr(request_.patterns.first());
   for (std::size_t i = 0; i < matches; ++i) {
     const std::size_t at = run_positions_[i];
     if (at < unseen) continue;  // another match in a line already counted
+    if (may_end_at_dropped_cr && ends_at_dropped_cr(text + at, first_length, text + size)) continue;
     // Lines without string 1 came between when an LF stands before the match's line:
     // looked for back from the match with the vector search. String 1 mostly stands near
     // the start of its line, and forward from `unseen` the search went over the whole
@@ -439,7 +489,11 @@ void BlockCounter::update_runs(const char* text, std::size_t size, std::size_t m
 
 void BlockCounter::collect_block_values(const char* text, std::size_t size, std::size_t matches) {
   const ValueRequest& values = *request_.values;
-  enter_values_after(text, text + size, marker_positions_.get(), matches, values.marker.size(),
+  const std::size_t kept = ends_in_cr(values.marker)
+                               ? drop_matches_at_dropped_cr(text, size, marker_positions_.get(),
+                                                            matches, values.marker.size())
+                               : matches;
+  enter_values_after(text, text + size, marker_positions_.get(), kept, values.marker.size(),
                      values.length, results_.values);
 }
 
@@ -472,7 +526,7 @@ void BlockCounter::add_matches(std::string_view text, CountResults& results) {
   TileOutput output = start_one_pass();
   if (!text.empty() && !slot_counts_.empty())
     kernel_.scan_tile(copy, text.size(), 0, text.size(), searches_->multi, *scratch_, output);
-  add_one_pass_totals(results);
+  add_one_pass_totals(results, false);
 }
 
 }  // namespace quillstone

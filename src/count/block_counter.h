@@ -42,6 +42,12 @@ struct BlockSearches {
   /// Per comparison string, its counter among the one pass's slots (equal strings share
   /// one), or kNoSlot for an empty one.
   std::vector<std::uint32_t> slot_of;
+  /// Per comparison string that ends in a CR, the string with an LF after it, else empty.
+  /// In raw text its matches are the string's matches that end at a CR the translation
+  /// drops, which no record holds: the blocks take them off the string's total.
+  std::vector<std::string> before_lf;
+  std::vector<NeedleSearch> before_lf_needles;   ///< searched alone: one per `before_lf`
+  std::vector<std::uint32_t> before_lf_slot_of;  ///< in one pass: its slot, or kNoSlot
   std::size_t slot_count = 0;
   static constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
 };
@@ -68,14 +74,15 @@ class SharedSearches {
 /// record.
 ///
 /// Nearly every block of a log is made of whole lines shorter than a record and holds no
-/// 0x00 or 0x1A byte. On such text, and while no comparison string or marker holds a CR
-/// or an LF, the text-mode translation cannot change a match, so each string is searched
-/// over the raw block at once, and lines are looked at only where a match of string 1 or
-/// of the marker needs them. A line of 1024 bytes or more is cut into its records, which
+/// 0x00 or 0x1A byte. On such text, and while no comparison string or marker holds an LF,
+/// the text-mode translation changes only the matches that end at a CR it drops (a CR
+/// before an LF), so each string is searched over the raw block at once, those matches
+/// are taken off, and lines are looked at only where a match of string 1 or of the marker
+/// needs them. A line of 1024 bytes or more is cut into its records, which
 /// are its raw bytes 1024 at a time but for the last, where a CR before the LF may drop;
 /// each is counted as a line of its own (without the run and the values, the line is
 /// counted with the lines around it and the matches across its cuts taken away).
-/// Everything else (zero bytes, the 0x1A end mark, strings with line-end bytes, and a
+/// Everything else (zero bytes, the 0x1A end mark, strings holding an LF, and a
 /// long line's last record when its CR drops and it is 1024 raw bytes before the LF) goes
 /// through the RecordAssembler and count_record, the exact record-by-record path. Blocks
 /// are cut after an LF or at a record start, so the two paths always meet at a record
@@ -124,8 +131,9 @@ class BlockCounter : private StringCounter {
   void prepare_multi_search(BlockSearches& searches) const;
   /// Zeroes the one pass's counters; the output fills them.
   TileOutput start_one_pass();
-  /// Adds the one pass's counters to each comparison string's total in `results`.
-  void add_one_pass_totals(CountResults& results);
+  /// Adds the one pass's counters to each comparison string's total in `results`, less
+  /// the matches that end at a dropped CR when the text scanned was `raw`.
+  void add_one_pass_totals(CountResults& results, bool raw);
   /// count_lines with one pass over the text for every needle.
   void count_lines_in_one_pass(const char* text, std::size_t size, bool runs_wanted,
                                bool values_wanted);
