@@ -167,9 +167,10 @@ void BlockCounter::prepare_multi_search(BlockSearches& searches) const {
     wanted.push_back({strings[k], slot_of[k], -1});
   }
   std::vector<std::uint32_t>& before_lf_slot_of = searches.before_lf_slot_of;
-  before_lf_slot_of.assign(strings.size(), BlockSearches::kNoSlot);
+  before_lf_slot_of.clear();
   for (std::size_t k = 0; k < strings.size(); ++k) {
     if (searches.before_lf[k].empty()) continue;
+    if (before_lf_slot_of.empty()) before_lf_slot_of.assign(strings.size(), BlockSearches::kNoSlot);
     if (const std::size_t same = first_equal(k); same < k) {
       before_lf_slot_of[k] = before_lf_slot_of[same];
       continue;
@@ -443,10 +444,13 @@ void BlockCounter::add_one_pass_totals(CountResults& results, bool raw) {
     const std::uint32_t slot = searches_->slot_of[k];
     if (slot != BlockSearches::kNoSlot)
       results.occurrences[k] += static_cast<std::int64_t>(slot_counts_[slot]);
-    // A record is translated text: a CR before an LF there stayed (CR CR LF) and counts.
-    const std::uint32_t before_lf = searches_->before_lf_slot_of[k];
-    if (raw && before_lf != BlockSearches::kNoSlot)
-      results.occurrences[k] -= static_cast<std::int64_t>(slot_counts_[before_lf]);
+  }
+  // A record is translated text: a CR before an LF there stayed (CR CR LF) and counts.
+  if (!raw) return;
+  const std::vector<std::uint32_t>& before_lf_slot_of = searches_->before_lf_slot_of;
+  for (std::size_t k = 0; k < before_lf_slot_of.size(); ++k) {
+    if (before_lf_slot_of[k] != BlockSearches::kNoSlot)
+      results.occurrences[k] -= static_cast<std::int64_t>(slot_counts_[before_lf_slot_of[k]]);
   }
 }
 

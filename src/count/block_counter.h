@@ -46,8 +46,9 @@ struct BlockSearches {
   /// In raw text its matches are the string's matches that end at a CR the translation
   /// drops, which no record holds: the blocks take them off the string's total.
   std::vector<std::string> before_lf;
-  std::vector<NeedleSearch> before_lf_needles;   ///< searched alone: one per `before_lf`
-  std::vector<std::uint32_t> before_lf_slot_of;  ///< in one pass: its slot, or kNoSlot
+  std::vector<NeedleSearch> before_lf_needles;  ///< searched alone: one per `before_lf`
+  /// In one pass: its slot, or kNoSlot; empty while no string ends in a CR.
+  std::vector<std::uint32_t> before_lf_slot_of;
   std::size_t slot_count = 0;
   static constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
 };
