@@ -88,6 +88,18 @@ struct BucketNeedle {
   const char* bytes = nullptr;
 };
 
+/// What the AVX2 confirmation reads of one bucket at a candidate, in one place, so that
+/// a shift of the bucket's number finds all of it: the frames and masks of its needles 0
+/// to 3, two words each (a frame is 0 where its mask is), and the bucket's counter byte
+/// in each lane of the tally.
+struct BucketLanes {
+  std::uint64_t frame[2 * kLanes];
+  std::uint64_t mask[2 * kLanes];
+  std::uint64_t counter_byte[kLanes];
+  std::uint64_t unused[3 * kLanes];  ///< to 256 bytes
+};
+static_assert(sizeof(BucketLanes) == 256, "a bucket's lanes are found by a shift");
+
 /// A set of needles prepared for the tile scans.
 struct MultiSearch {
   /// Bucket bits of each nibble, per lookup (see lookup_byte): a position passes for
@@ -105,12 +117,10 @@ struct MultiSearch {
   std::uint32_t bucket_begin[kBucketCount + 1] = {};
   std::vector<BucketNeedle> needles;
 
-  // The same needles for confirming up to kLanes of a bucket at once: the frames and
-  // masks of its needles 0 to 3, two words each, and for each counter lane the slot it
-  // adds to (see lane_of) or kNoLaneSlot.
+  // The same needles for confirming up to kLanes of a bucket at once (BucketLanes), and
+  // for each counter lane the slot it adds to (see lane_of) or kNoLaneSlot.
   static constexpr std::uint32_t kNoLaneSlot = ~std::uint32_t{0};
-  std::uint64_t bucket_frame[kBucketCount][2 * kLanes] = {};
-  std::uint64_t bucket_mask[kBucketCount][2 * kLanes] = {};
+  alignas(32) BucketLanes bucket_lanes[kBucketCount] = {};
   std::uint32_t lane_slot[kBucketCount][kLanes] = {};
   /// Buckets confirmed only needle by needle: over 4 needles, or a needle with a position
   /// list that the frame cannot hold.

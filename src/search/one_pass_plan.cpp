@@ -390,8 +390,8 @@ void add_bucket_needle(MultiSearch& search, std::size_t b, const MultiNeedle& ne
   entry.frame_holds_all = covered == bytes.size();
   const auto n = static_cast<std::uint32_t>(search.needles.size() - search.bucket_begin[b]);
   if (n < kLanes) {
-    std::memcpy(&search.bucket_frame[b][2 * n], frame, kFrameBytes);
-    std::memcpy(&search.bucket_mask[b][2 * n], mask, kFrameBytes);
+    std::memcpy(&search.bucket_lanes[b].frame[2 * n], frame, kFrameBytes);
+    std::memcpy(&search.bucket_lanes[b].mask[2 * n], mask, kFrameBytes);
     if (entry.frame_holds_all) {
       search.lane_slot[b][lane_of(n)] = entry.slot;
     } else {
@@ -422,6 +422,8 @@ MultiSearch build_search(const std::vector<BucketPlan>& plans,
     }
     search.bucket_begin[b] = static_cast<std::uint32_t>(search.needles.size());
     for (std::uint32_t& slot : search.lane_slot[b]) slot = MultiSearch::kNoLaneSlot;
+    for (std::uint64_t& byte : search.bucket_lanes[b].counter_byte)
+      byte = std::uint64_t{0xFF} << (8 * b);
     if (plans[b].exact) {
       const std::size_t k = groups[plans[b].groups[0]].members[0];
       search.exact |= bit;

@@ -54,42 +54,26 @@ AVX2_INLINE void add_tally(__m256i tally, std::uint64_t (&totals)[kBucketCount][
   }
 }
 
-/// The byte of bucket b in each 64-bit lane, for adding a bucket's hits to the tally.
-alignas(32) constexpr std::uint64_t kBucketByte[kBucketCount][kLanes] = {
-    {0xFFull, 0xFFull, 0xFFull, 0xFFull},
-    {0xFFull << 8, 0xFFull << 8, 0xFFull << 8, 0xFFull << 8},
-    {0xFFull << 16, 0xFFull << 16, 0xFFull << 16, 0xFFull << 16},
-    {0xFFull << 24, 0xFFull << 24, 0xFFull << 24, 0xFFull << 24},
-    {0xFFull << 32, 0xFFull << 32, 0xFFull << 32, 0xFFull << 32},
-    {0xFFull << 40, 0xFFull << 40, 0xFFull << 40, 0xFFull << 40},
-    {0xFFull << 48, 0xFFull << 48, 0xFFull << 48, 0xFFull << 48},
-    {0xFFull << 56, 0xFFull << 56, 0xFFull << 56, 0xFFull << 56}};
-
 /// Which of needles 0 to 3 of `bucket` stand in the frame `around` (the 16 bytes around a
 /// candidate in both halves): all ones in the 64-bit lanes of those that do, needle n in
 /// lane lane_of(n). A needle matches when both its words do; a missing needle always.
-AVX2_INLINE __m256i bucket_hits_avx2(__m256i around, const MultiSearch& search, unsigned bucket) {
-  const auto* frame = reinterpret_cast<const __m256i*>(search.bucket_frame[bucket]);
-  const auto* mask = reinterpret_cast<const __m256i*>(search.bucket_mask[bucket]);
-  const __m256i zero = _mm256_setzero_si256();
-  // Words of needles 0 and 1, then of needles 2 and 3.
-  const __m256i words01 =
-      _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_xor_si256(around, _mm256_loadu_si256(frame)),
-                                          _mm256_loadu_si256(mask)),
-                         zero);
-  const __m256i words23 =
-      _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_xor_si256(around, _mm256_loadu_si256(frame + 1)),
-                                          _mm256_loadu_si256(mask + 1)),
-                         zero);
+AVX2_INLINE __m256i bucket_hits_avx2(__m256i around, const BucketLanes& lanes) {
+  const auto* frame = reinterpret_cast<const __m256i*>(lanes.frame);
+  const auto* mask = reinterpret_cast<const __m256i*>(lanes.mask);
+  // Words of needles 0 and 1, then of needles 2 and 3; a frame is 0 outside its mask.
+  const __m256i words01 = _mm256_cmpeq_epi64(_mm256_and_si256(around, _mm256_loadu_si256(mask)),
+                                             _mm256_loadu_si256(frame));
+  const __m256i words23 = _mm256_cmpeq_epi64(_mm256_and_si256(around, _mm256_loadu_si256(mask + 1)),
+                                             _mm256_loadu_si256(frame + 1));
   return _mm256_and_si256(_mm256_unpacklo_epi64(words01, words23),
                           _mm256_unpackhi_epi64(words01, words23));
 }
 
 /// Adds a bucket's hits to the tally's byte counters of that bucket.
-AVX2_INLINE __m256i tally_hits(__m256i tally, __m256i hits, unsigned bucket) {
+AVX2_INLINE __m256i tally_hits(__m256i tally, __m256i hits, const BucketLanes& lanes) {
   return _mm256_sub_epi8(
       tally, _mm256_and_si256(
-                 hits, _mm256_load_si256(reinterpret_cast<const __m256i*>(kBucketByte[bucket]))));
+                 hits, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.counter_byte))));
 }
 
 /// The lanes of needles longer than the frame whose frames `hits` matched, moved to the
@@ -192,8 +176,9 @@ AVX2_INLINE void confirm_inside_avx2(const char* text, std::size_t begin, const 
       do {
         const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
         buckets &= buckets - 1;
-        const __m256i hits = bucket_hits_avx2(around, search, bucket);
-        tally = tally_hits(tally, hits, bucket);
+        const BucketLanes& bucket_lanes = search.bucket_lanes[bucket];
+        const __m256i hits = bucket_hits_avx2(around, bucket_lanes);
+        tally = tally_hits(tally, hits, bucket_lanes);
         if (kPartial) partial_bits |= partial_frame_hits(hits, search, bucket);
         if (kLists > 0) {
           hit_bits |= static_cast<std::uint32_t>(_mm256_movemask_pd(_mm256_castsi256_pd(hits)))
@@ -279,8 +264,9 @@ __attribute__((target("avx2"), always_inline)) inline void confirm_candidates_av
       do {
         const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
         buckets &= buckets - 1;
-        const __m256i hits = bucket_hits_avx2(around, search, bucket);
-        tally = tally_hits(tally, hits, bucket);
+        const BucketLanes& bucket_lanes = search.bucket_lanes[bucket];
+        const __m256i hits = bucket_hits_avx2(around, bucket_lanes);
+        tally = tally_hits(tally, hits, bucket_lanes);
         partial_bits |= partial_frame_hits(hits, search, bucket);
         if ((search.listed >> bucket) & 1) {
           const auto lanes = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(hits)));
@@ -400,10 +386,10 @@ __attribute__((target("avx2,bmi,popcnt"), always_inline)) inline void scan_tile_
 __attribute__((target("avx2,bmi,popcnt"), aligned(64))) void scan_tile_avx2(
     const char* text, std::size_t size, std::size_t begin, std::size_t end,
     const MultiSearch& search, TileScratch& scratch, TileOutput& output) {
-  if (!search.low_nibbles) {
-    scan_tile_with_avx2<false>(text, size, begin, end, search, scratch, output);
-  } else {
+  if (search.low_nibbles) {
     scan_tile_with_avx2<true>(text, size, begin, end, search, scratch, output);
+  } else {
+    scan_tile_with_avx2<false>(text, size, begin, end, search, scratch, output);
   }
 }
 
