@@ -180,6 +180,33 @@ std::string random_alike_input(std::mt19937& random) {
   return input;
 }
 
+/// Strings of 6 letters or more over a, b, c and g, so that the one pass may test the low
+/// nibbles of 6 bytes, for the inputs of random_few_letters_input; some are longer than
+/// the frame, some share their first 12 letters.
+const OptionPool kFewLetterStrings{
+    {"abbaba", "baabab", "aaabbbab", "abababbbaa", "bbbbbb", "aabbaabbaabbaabbab",
+     "aabbaabbaabbbbaaba", "abaabbbaabababbbaaababbbabaa", "cagacgtacgagt", "gattacagattaca",
+     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab"},
+    1,
+    20,
+    {"ab", "ba", "c"}};
+
+/// Text over two or four letters with a line end now and then, and the strings of
+/// kFewLetterStrings put in here and there: every short window of them stands nearly
+/// everywhere in it.
+std::string random_few_letters_input(std::mt19937& random) {
+  const std::string_view letters = random() % 2 ? "ab" : "acgt";
+  std::string input;
+  const std::size_t length = random() % 6000;
+  for (std::size_t i = 0; i < length; ++i) {
+    input += random() % 90 == 0 ? '\n' : letters[random() % letters.size()];
+  }
+  const std::vector<std::string>& strings = kFewLetterStrings.strings;
+  for (int i = 0; i < 20 && !input.empty(); ++i)
+    input.insert(random() % input.size(), strings[random() % strings.size()]);
+  return input;
+}
+
 PlainOptions random_options(std::mt19937& random, const OptionPool& pool) {
   PlainOptions options;
   const int count = pool.fewest_strings +
@@ -227,6 +254,10 @@ TEST(EngineAgainstReference, RandomInputsManyStrings) {
 
 TEST(EngineAgainstReference, RandomRunsWithStringsAlikeButForOneByte) {
   expect_random_rounds_match(1717, 100, kAlikeStrings, random_alike_input);
+}
+
+TEST(EngineAgainstReference, RandomTextsOfAFewLetters) {
+  expect_random_rounds_match(2626, 60, kFewLetterStrings, random_few_letters_input);
 }
 
 TEST(EngineAgainstReference, RandomInputs) {

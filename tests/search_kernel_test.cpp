@@ -238,6 +238,7 @@ TEST(SearchKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
   // Texts that every window of the alike strings fits nearly everywhere.
   static const char* const kPeriods[] = {"a", "ab", "abc", "aab"};
   constexpr std::uint32_t kSeed = 12;
+  int low_nibble_rounds = 0;
   for (const SearchKernel* kernel : runnable_kernels()) {
     if (kernel->scan_tile == nullptr) continue;
     auto scratch = std::make_unique<TileScratch>();
@@ -245,7 +246,19 @@ TEST(SearchKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
       std::mt19937 random(testing::round_seed(kSeed, round));
       std::vector<std::string> strings;
       const int count = 1 + static_cast<int>(random() % 21);
-      for (int i = 0; i < count; ++i) strings.emplace_back(kPool[random() % std::size(kPool)]);
+      // In a quarter of the rounds, strings of 6 to 40 letters over a text of the same 2 or
+      // 4 letters, where the one pass tests the low nibbles of 6 bytes.
+      const bool few_letters = round % 4 == 3;
+      const std::string_view letters = random() % 2 ? "ab" : "acgt";
+      for (int i = 0; i < count; ++i) {
+        if (few_letters) {
+          std::string word(6 + random() % 35, 'a');
+          for (char& c : word) c = letters[random() % letters.size()];
+          strings.push_back(word);
+        } else {
+          strings.emplace_back(kPool[random() % std::size(kPool)]);
+        }
+      }
       std::sort(strings.begin(), strings.end());
       strings.erase(std::unique(strings.begin(), strings.end()), strings.end());
       std::vector<MultiNeedle> wanted;
@@ -255,7 +268,9 @@ TEST(SearchKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
         wanted.push_back({strings[k], static_cast<std::uint32_t>(k), list});
       }
       std::string text(random() % 20000, 'a');
-      if (random() % 3 == 0) {
+      if (few_letters) {
+        for (char& c : text) c = letters[random() % letters.size()];
+      } else if (random() % 3 == 0) {
         const std::string_view period = kPeriods[random() % std::size(kPeriods)];
         for (std::size_t i = 0; i < text.size(); ++i) text[i] = period[i % period.size()];
       } else {
@@ -290,6 +305,7 @@ TEST(SearchKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
       const std::size_t sample = random() % 5000;
       const MultiSearch search =
           prepare_multi_search(wanted, std::string_view(text).substr(0, sample));
+      low_nibble_rounds += search.low_nibbles;
       std::vector<std::uint64_t> counts(wanted.size());
       std::vector<std::vector<std::uint32_t>> lists(kPositionLists,
                                                     std::vector<std::uint32_t>(text.size() + 1));
@@ -329,6 +345,8 @@ TEST(SearchKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
       }
     }
   }
+  // The rounds of a few letters must reach the low-nibble filter, or it goes untested.
+  EXPECT_GT(low_nibble_rounds, 0);
 }
 
 }  // namespace

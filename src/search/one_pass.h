@@ -2,10 +2,11 @@
 
 // The one pass: every needle of a run (comparison strings and marker) found in one scan
 // of the text. README.md in this folder walks an example through it; in short, a filter
-// tests a 3-byte window of each needle at every position with nibble tables that give
-// one byte of 8 bucket bits per position, the positions with a bit of a bucket that needs
-// confirming go into a candidate list per tile, and a second loop confirms the needles of
-// each candidate's buckets against the 16-byte frame around it.
+// tests a window of each needle (3 bytes, or the low nibbles of 6) at every position with
+// nibble tables that give one byte of 8 bucket bits per position, the positions with a
+// bit of a bucket that needs confirming go into a candidate list per tile, and a second
+// loop confirms the needles of each candidate's buckets against the 16-byte frame around
+// it.
 //
 // The plan (one_pass_plan.cpp) chooses the windows and the buckets; the scans
 // (one_pass_scan.cpp, and its AVX2 twin one_pass_scan_avx2.cpp) use them.
@@ -17,8 +18,26 @@
 
 namespace quillstone {
 
-/// Bytes of each needle that the filter tests at every position: its window.
+/// The filter's six table lookups at every position, each a nibble of one byte of the
+/// window. Over most text they are both nibbles of 3 bytes; over text whose common bytes
+/// differ in their low nibbles (a small alphabet), the low nibbles of 6 bytes, which tell
+/// 4 bytes more of each needle from the text.
+inline constexpr std::size_t kLookups = 6;
+/// Bytes of each needle that the filter tests at every position, its window: kWindowLength
+/// with both nibbles, kLowNibbleWindowLength with low nibbles only.
 inline constexpr std::size_t kWindowLength = 3;
+inline constexpr std::size_t kLowNibbleWindowLength = kLookups;
+
+/// The byte of the window that lookup j reads, and the shift that brings its nibble down.
+constexpr std::size_t lookup_byte(bool low_nibbles, std::size_t j) {
+  return low_nibbles ? j : j / 2;
+}
+constexpr unsigned lookup_shift(bool low_nibbles, std::size_t j) {
+  return low_nibbles ? 0 : static_cast<unsigned>(j & 1) * 4;
+}
+constexpr std::size_t window_length(bool low_nibbles) {
+  return low_nibbles ? kLowNibbleWindowLength : kWindowLength;
+}
 inline constexpr std::size_t kBucketCount = 8;
 /// Most window positions one tile scan takes.
 inline constexpr std::size_t kMaxTile = 8192;
@@ -33,8 +52,8 @@ inline constexpr std::size_t kFrameBytes = 2 * kFrameHalf;
 
 /// Bytes a tile scan may load (never count) before its text and past text + size: the
 /// frame's half before a candidate, and the AVX2 filter's last step, which starts at the
-/// tile's last position and loads 32 bytes at 32 + kWindowLength - 1 past it.
-inline constexpr std::size_t kTileSlack = 64 + kWindowLength - 1;
+/// tile's last position and loads 32 bytes at 32 + kLowNibbleWindowLength - 1 past it.
+inline constexpr std::size_t kTileSlack = 64 + kLowNibbleWindowLength - 1;
 static_assert(kFrameHalf <= kTileSlack, "a frame at the text's first byte must be readable");
 
 /// Entries of the tile scratch past kMaxTile that a scan may write: the AVX2 filter stores
@@ -69,12 +88,25 @@ struct BucketNeedle {
   const char* bytes = nullptr;
 };
 
+/// What the AVX2 confirmation reads of one bucket at a candidate, in one place, so that
+/// a shift of the bucket's number finds all of it: the frames and masks of its needles 0
+/// to 3, two words each (a frame is 0 where its mask is), and the bucket's counter byte
+/// in each lane of the tally.
+struct BucketLanes {
+  std::uint64_t frame[2 * kLanes];
+  std::uint64_t mask[2 * kLanes];
+  std::uint64_t counter_byte[kLanes];
+  std::uint64_t unused[3 * kLanes];  ///< to 256 bytes
+};
+static_assert(sizeof(BucketLanes) == 256, "a bucket's lanes are found by a shift");
+
 /// A set of needles prepared for the tile scans.
 struct MultiSearch {
-  /// Bucket bits of each low and each high nibble, per window byte: a position passes
-  /// for bucket b when bit b is set in all six entries its window bytes pick.
-  alignas(16) std::uint8_t low[kWindowLength][16] = {};
-  alignas(16) std::uint8_t high[kWindowLength][16] = {};
+  /// Bucket bits of each nibble, per lookup (see lookup_byte): a position passes for
+  /// bucket b when bit b is set in all six entries its window's nibbles pick.
+  alignas(16) std::uint8_t table[kLookups][16] = {};
+  /// Whether the lookups are the low nibbles of 6 bytes, not both nibbles of 3.
+  bool low_nibbles = false;
   std::uint8_t verified = 0;  ///< buckets whose candidates are confirmed needle by needle
   /// Buckets of one needle no longer than its window, which is then the whole needle:
   /// the bits alone are exact, so each bit is a match and nothing is confirmed.
@@ -85,15 +117,19 @@ struct MultiSearch {
   std::uint32_t bucket_begin[kBucketCount + 1] = {};
   std::vector<BucketNeedle> needles;
 
-  // The same needles for confirming up to kLanes of a bucket at once: the frames and
-  // masks of its needles 0 to 3, two words each, and for each counter lane the slot it
-  // adds to (see lane_of) or kNoLaneSlot.
+  // The same needles for confirming up to kLanes of a bucket at once (BucketLanes), and
+  // for each counter lane the slot it adds to (see lane_of) or kNoLaneSlot.
   static constexpr std::uint32_t kNoLaneSlot = ~std::uint32_t{0};
-  std::uint64_t bucket_frame[kBucketCount][2 * kLanes] = {};
-  std::uint64_t bucket_mask[kBucketCount][2 * kLanes] = {};
+  alignas(32) BucketLanes bucket_lanes[kBucketCount] = {};
   std::uint32_t lane_slot[kBucketCount][kLanes] = {};
-  /// Buckets confirmed only needle by needle: over 4 needles, or one the frame cannot hold.
+  /// Buckets confirmed only needle by needle: over 4 needles, or a needle with a position
+  /// list that the frame cannot hold.
   std::uint8_t one_by_one = 0;
+  /// Buckets of needles 0 to 3 of which some are longer than the frame holds, and those
+  /// needles' lanes: a frame match of theirs is compared over the whole needle, and their
+  /// lanes have no slot (kNoLaneSlot), so that only those comparisons count.
+  std::uint8_t partial = 0;
+  std::uint8_t partial_lanes[kBucketCount] = {};
   std::uint8_t listed = 0;  ///< buckets with a needle that has a position list
 };
 
@@ -109,6 +145,10 @@ struct TileOutput {
 struct TileScratch {
   std::uint8_t bits[kMaxTile + kScratchSlack];
   std::uint32_t candidates[kMaxTile + kScratchSlack];
+  /// Candidates where the frame of a needle longer than it matched, for the AVX2 scan to
+  /// compare whole after the others: the candidate's index in the top half, below it the
+  /// lanes that matched, 4 bits a bucket.
+  std::uint64_t frame_hits[kMaxTile + kScratchSlack];
 };
 
 /// Chooses each needle's window by how rarely it occurs in `sample`, and merges needles

@@ -1,9 +1,10 @@
 // The one pass's plan: which window of each needle the filter tests, and which needles
 // share each of the 8 buckets. It is made once per count, from a sample of the input's
-// first bytes, in four steps: the windows each needle may use (window_choices), how often
-// each of them stands in the sample (WindowCounts), each needle's rarest window with the
-// needles of one window grouped (group_by_window), and the groups merged into buckets by
-// a cost model (merge_buckets); build_search then lays the buckets out for the scans.
+// first bytes, in five steps: what the filter tests (wants_low_nibbles), the windows each
+// needle may use (window_choices), how often each of them stands in the sample
+// (WindowCounts), each needle's rarest window with the needles of one window grouped
+// (group_by_window), and the groups merged into buckets by a cost model (merge_buckets);
+// build_search then lays the buckets out for the scans.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -14,23 +15,25 @@
 namespace quillstone {
 namespace {
 
-/// Share of the sample's positions that hold each byte.
-using ByteShares = std::array<double, 256>;
+/// Share of the sample's positions that hold each byte, and each low nibble.
+struct ByteShares {
+  std::array<double, 256> byte{};
+  std::array<double, 16> low_nibble{};
+};
 
 /// A window shared by one or more needles, and the needles that have it.
 struct WindowGroup {
-  std::string window;  ///< kWindowLength bytes, or the whole needle when it is shorter
+  std::string window;  ///< the window's bytes, or the whole needle when it is shorter
   double passes = 0;   ///< share of sample positions where the window stands
   std::vector<std::size_t> members;
 };
 
-/// A bucket being formed: its groups and the nibble sets of each window byte.
+/// A bucket being formed: its groups and the nibble set of each lookup.
 struct BucketPlan {
   std::vector<std::size_t> groups;
   std::size_t needles = 0;
   double true_passes = 0;
-  std::uint16_t low[kWindowLength] = {};
-  std::uint16_t high[kWindowLength] = {};
+  std::uint16_t nibbles[kLookups] = {};
   bool exact = false;
 };
 
@@ -41,32 +44,41 @@ constexpr double kExactCost = 0.02;
 /// Buckets are not merged past this many needles while another merge is possible.
 constexpr std::size_t kBucketNeedles = 4;
 
-void add_window(BucketPlan& plan, std::string_view window) {
-  for (std::size_t i = 0; i < kWindowLength; ++i) {
+void add_window(BucketPlan& plan, std::string_view window, bool low_nibbles) {
+  for (std::size_t j = 0; j < kLookups; ++j) {
+    const std::size_t i = lookup_byte(low_nibbles, j);
     if (i < window.size()) {
       const auto byte = static_cast<unsigned char>(window[i]);
-      plan.low[i] |= static_cast<std::uint16_t>(1u << (byte & 15));
-      plan.high[i] |= static_cast<std::uint16_t>(1u << (byte >> 4));
+      plan.nibbles[j] |=
+          static_cast<std::uint16_t>(1u << ((byte >> lookup_shift(low_nibbles, j)) & 15));
     } else {
-      plan.low[i] = plan.high[i] = 0xFFFF;  // a short needle passes any byte here
+      plan.nibbles[j] = 0xFFFF;  // a short needle passes any byte here
     }
   }
 }
 
 /// The share of sample positions that pass the bucket's filter, taking its window bytes
 /// as independent (never less than its own windows' true share), times what each costs.
-double plan_cost(const BucketPlan& plan, const ByteShares& byte_share) {
+double plan_cost(const BucketPlan& plan, const ByteShares& shares, bool low_nibbles) {
   if (plan.exact) return kExactCost;
   double passes = 1;
-  for (std::size_t i = 0; i < kWindowLength; ++i) {
+  for (std::size_t i = 0; i < window_length(low_nibbles); ++i) {
+    const unsigned low_set = plan.nibbles[low_nibbles ? i : 2 * i];
+    const unsigned high_set = low_nibbles ? 0xFFFF : plan.nibbles[2 * i + 1];
     // Only the bytes both nibble sets let through, in ascending order: the greedy merge
     // asks for this some 10^5 times at 20 needles, and a loop over all 256 bytes made
     // the preparation take 9 ms, longer than a range's count on all cores.
     double share = 0;
-    for (unsigned high = 0; high < 16; ++high) {
-      if ((plan.high[i] >> high & 1) == 0) continue;
+    if (high_set == 0xFFFF) {
       for (unsigned low = 0; low < 16; ++low) {
-        if (plan.low[i] >> low & 1) share += byte_share[high * 16 + low];
+        if (low_set >> low & 1) share += shares.low_nibble[low];
+      }
+    } else {
+      for (unsigned high = 0; high < 16; ++high) {
+        if ((high_set >> high & 1) == 0) continue;
+        for (unsigned low = 0; low < 16; ++low) {
+          if (low_set >> low & 1) share += shares.byte[high * 16 + low];
+        }
       }
     }
     passes *= share;
@@ -78,17 +90,45 @@ double plan_cost(const BucketPlan& plan, const ByteShares& byte_share) {
 void add_filter(BucketPlan& into, const BucketPlan& from) {
   into.needles += from.needles;
   into.true_passes += from.true_passes;
-  for (std::size_t i = 0; i < kWindowLength; ++i) {
-    into.low[i] |= from.low[i];
-    into.high[i] |= from.high[i];
-  }
+  for (std::size_t j = 0; j < kLookups; ++j) into.nibbles[j] |= from.nibbles[j];
 }
 
 ByteShares byte_shares(std::string_view sample) {
-  ByteShares byte_share{};
-  for (const char c : sample) byte_share[static_cast<unsigned char>(c)] += 1;
-  for (double& share : byte_share) share = sample.empty() ? 1.0 / 256 : share / sample.size();
-  return byte_share;
+  ByteShares shares;
+  for (const char c : sample) shares.byte[static_cast<unsigned char>(c)] += 1;
+  for (std::size_t b = 0; b < 256; ++b) {
+    double& share = shares.byte[b];
+    share = sample.empty() ? 1.0 / 256 : share / static_cast<double>(sample.size());
+    shares.low_nibble[b & 15] += share;
+  }
+  return shares;
+}
+
+/// The share of sample positions above which bytes that share a low nibble make the
+/// low-nibble lookups lose to both nibbles of 3 bytes.
+constexpr double kLowNibbleAliasing = 0.01;
+
+/// Whether the filter should test the low nibbles of 6 bytes: every needle fills such a
+/// window, nearly all of the sample is bytes whose low nibble no other common byte has
+/// (text of a few letters, where every 3-byte window is common), and no needle has a
+/// byte whose low nibble a common byte of the sample shares. Over two letters with 20
+/// strings of 24 to 40, the 3-byte windows let a quarter of the positions through to
+/// buckets of 8 and 12 strings. (Over a text of a, the q of a x 15 + q would pass as a.)
+bool wants_low_nibbles(const std::vector<MultiNeedle>& needles, const ByteShares& shares) {
+  for (const MultiNeedle& needle : needles) {
+    if (needle.bytes.size() < kLowNibbleWindowLength) return false;
+    for (const char c : needle.bytes) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (shares.low_nibble[byte & 15] - shares.byte[byte] >= kLowNibbleAliasing) return false;
+    }
+  }
+  // The share of positions whose byte is not the commonest of its low nibble.
+  std::array<double, 16> commonest{};
+  for (std::size_t b = 0; b < 256; ++b)
+    commonest[b & 15] = std::max(commonest[b & 15], shares.byte[b]);
+  double aliased = 0;
+  for (std::size_t low = 0; low < 16; ++low) aliased += shares.low_nibble[low] - commonest[low];
+  return aliased < kLowNibbleAliasing;
 }
 
 /// The windows a needle may use, by their offsets in it: [first, last] those the frame
@@ -110,17 +150,17 @@ constexpr std::uint64_t kOffFramePenalty = 4;
 /// The others matter where every window the frame serves well is common: in 20 needles
 /// a x 15 followed by one other byte, over a text of a, only the last window tells them
 /// from the text.
-std::vector<Choice> window_choices(const std::vector<MultiNeedle>& needles) {
+std::vector<Choice> window_choices(const std::vector<MultiNeedle>& needles, std::size_t width) {
   std::vector<Choice> choices;
   for (const MultiNeedle& needle : needles) {
     const std::size_t length = needle.bytes.size();
     Choice choice{0, 0, 0};
     if (length > kFrameBytes) {
-      choice = {kFrameHalf, std::min(length - kFrameHalf, std::size_t{kFrameHalf + 64}),
-                length - kWindowLength};
-    } else if (length >= kWindowLength) {
+      choice = {kFrameHalf, std::min(length - std::max(kFrameHalf, width), kFrameHalf + 64),
+                length - width};
+    } else if (length >= width) {
       choice = {length > kFrameHalf ? length - kFrameHalf : 0,
-                std::min<std::size_t>(kFrameHalf, length - kWindowLength), length - kWindowLength};
+                std::min<std::size_t>(kFrameHalf, length - width), length - width};
     }
     choices.push_back(choice);
   }
@@ -132,24 +172,31 @@ std::vector<Choice> window_choices(const std::vector<MultiNeedle>& needles) {
 /// Windows of 1 byte are counted in a table; one of 2 or 3 bytes is looked up only where
 /// its first two bytes begin some needle's window, which few sample positions do. (A
 /// binary search at every position and width took 2 ms; tables of every pair would stay
-/// resident in each range's thread.)
+/// resident in each range's thread.) Windows of 6 low nibbles, which every needle fills
+/// when the filter tests them, are looked up where their first 4 nibbles begin one.
 class WindowCounts {
  public:
   WindowCounts(const std::vector<MultiNeedle>& needles, const std::vector<Choice>& choices,
-               std::string_view sample) {
+               std::string_view sample, bool low_nibbles)
+      : low_nibbles_(low_nibbles) {
     static_assert(kWindowLength == 3, "windows are counted by their byte, pair and triple");
+    const std::size_t width = window_length(low_nibbles);
     for (std::size_t k = 0; k < needles.size(); ++k) {
       const std::string_view bytes = needles[k].bytes;
       for (std::size_t o = 0; o <= choices[k].any_last; ++o)
-        keys_.push_back(key_of(bytes.substr(o, std::min(kWindowLength, bytes.size()))));
+        keys_.push_back(key_of(bytes.substr(o, std::min(width, bytes.size()))));
     }
     std::sort(keys_.begin(), keys_.end());
     keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+    key_counts_.resize(keys_.size());
+    if (low_nibbles) {
+      count_low_nibble_windows(sample);
+      return;
+    }
     std::vector<std::uint64_t> wanted_pair(65536 / 64);
     for (const std::uint32_t key : keys_) {
       if (key >> 24 >= 2) wanted_pair[(key & 0xFFFF) / 64] |= std::uint64_t{1} << (key & 63);
     }
-    key_counts_.resize(keys_.size());
     auto byte_at = [&](std::size_t p) { return static_cast<unsigned char>(sample[p]); };
     for (std::size_t p = 0; p < sample.size(); ++p) {
       ++byte_counts_[byte_at(p)];
@@ -164,18 +211,35 @@ class WindowCounts {
   /// Sample positions where `window`, one the constructor was given, stands.
   std::uint32_t count_of(std::string_view window) const {
     const std::uint32_t key = key_of(window);
-    if (window.size() == 1) return byte_counts_[key & 0xFF];
+    if (!low_nibbles_ && window.size() == 1) return byte_counts_[key & 0xFF];
     return key_counts_[static_cast<std::size_t>(std::lower_bound(keys_.begin(), keys_.end(), key) -
                                                 keys_.begin())];
   }
 
  private:
-  /// The window's length in the top byte, its bytes below.
-  static std::uint32_t key_of(std::string_view window) {
+  /// The window's length in the top byte, its bytes (or their low nibbles) below.
+  std::uint32_t key_of(std::string_view window) const {
     std::uint32_t key = static_cast<std::uint32_t>(window.size()) << 24;
-    for (std::size_t i = 0; i < window.size(); ++i)
-      key |= static_cast<std::uint32_t>(static_cast<unsigned char>(window[i])) << (8 * i);
+    for (std::size_t i = 0; i < window.size(); ++i) {
+      const auto byte = static_cast<std::uint32_t>(static_cast<unsigned char>(window[i]));
+      key |= low_nibbles_ ? (byte & 15) << (4 * i) : byte << (8 * i);
+    }
     return key;
+  }
+
+  void count_low_nibble_windows(std::string_view sample) {
+    constexpr std::size_t kWidth = kLowNibbleWindowLength;
+    std::vector<std::uint64_t> wanted_start(65536 / 64);
+    for (const std::uint32_t key : keys_)
+      wanted_start[(key & 0xFFFF) / 64] |= std::uint64_t{1} << (key & 63);
+    std::uint32_t nibbles = 0;  // those of the window ending at p, the last in the top place
+    for (std::size_t p = 0; p < sample.size(); ++p) {
+      nibbles = nibbles >> 4 | (static_cast<std::uint32_t>(sample[p]) & 15) << (4 * (kWidth - 1));
+      if (p + 1 < kWidth) continue;
+      const std::uint32_t start = nibbles & 0xFFFF;
+      if ((wanted_start[start / 64] >> (start & 63) & 1) == 0) continue;
+      add_key(nibbles | static_cast<std::uint32_t>(kWidth) << 24);
+    }
   }
 
   void add_key(std::uint32_t key) {
@@ -184,6 +248,7 @@ class WindowCounts {
       ++key_counts_[static_cast<std::size_t>(hit - keys_.begin())];
   }
 
+  bool low_nibbles_;
   std::vector<std::uint32_t> keys_;  ///< sorted, each once
   std::vector<std::uint32_t> key_counts_;
   std::array<std::uint32_t, 256> byte_counts_{};
@@ -194,11 +259,11 @@ class WindowCounts {
 std::vector<WindowGroup> group_by_window(const std::vector<MultiNeedle>& needles,
                                          const std::vector<Choice>& choices,
                                          const WindowCounts& counts, std::size_t sample_size,
-                                         std::vector<std::size_t>& offsets) {
+                                         bool low_nibbles, std::vector<std::size_t>& offsets) {
   std::vector<WindowGroup> groups;
   for (std::size_t k = 0; k < needles.size(); ++k) {
     const std::string_view bytes = needles[k].bytes;
-    const std::size_t width = std::min(kWindowLength, bytes.size());
+    const std::size_t width = std::min(window_length(low_nibbles), bytes.size());
     std::size_t best = choices[k].first;
     std::uint64_t fewest = counts.count_of(bytes.substr(best, width));
     for (std::size_t o = choices[k].first + 1; o <= choices[k].last; ++o) {
@@ -237,21 +302,23 @@ std::vector<WindowGroup> group_by_window(const std::vector<MultiNeedle>& needles
 /// least cost.
 std::vector<BucketPlan> merge_buckets(const std::vector<WindowGroup>& groups,
                                       const std::vector<MultiNeedle>& needles,
-                                      const ByteShares& byte_share) {
+                                      const ByteShares& shares, bool low_nibbles) {
   std::vector<BucketPlan> plans;
   for (std::size_t g = 0; g < groups.size(); ++g) {
     BucketPlan plan;
     plan.groups = {g};
     plan.needles = groups[g].members.size();
     plan.true_passes = groups[g].passes;
-    add_window(plan, groups[g].window);
+    add_window(plan, groups[g].window, low_nibbles);
     const MultiNeedle& only = needles[groups[g].members[0]];
-    plan.exact = plan.needles == 1 && only.bytes.size() <= kWindowLength && only.list < 0;
+    // Low nibbles alone never tell a needle's bytes for sure.
+    plan.exact =
+        !low_nibbles && plan.needles == 1 && only.bytes.size() <= kWindowLength && only.list < 0;
     plans.push_back(plan);
   }
   // Each bucket's own cost, kept rather than asked for again at every pair it is in.
   std::vector<double> costs;
-  for (const BucketPlan& plan : plans) costs.push_back(plan_cost(plan, byte_share));
+  for (const BucketPlan& plan : plans) costs.push_back(plan_cost(plan, shares, low_nibbles));
   while (plans.size() > kBucketCount) {
     std::size_t best_a = 0;
     std::size_t best_b = 1;
@@ -263,10 +330,9 @@ std::vector<BucketPlan> merge_buckets(const std::vector<WindowGroup>& groups,
         BucketPlan merged;  // without its groups, which the cost does not look at
         merged.needles = plans[a].needles;
         merged.true_passes = plans[a].true_passes;
-        std::copy(std::begin(plans[a].low), std::end(plans[a].low), merged.low);
-        std::copy(std::begin(plans[a].high), std::end(plans[a].high), merged.high);
+        std::copy(std::begin(plans[a].nibbles), std::end(plans[a].nibbles), merged.nibbles);
         add_filter(merged, plans[b]);
-        const double increase = plan_cost(merged, byte_share) - costs[a] - costs[b];
+        const double increase = plan_cost(merged, shares, low_nibbles) - costs[a] - costs[b];
         const bool fits = merged.needles <= kBucketNeedles;
         if (!found || (fits && !best_fits) || (fits == best_fits && increase < best_increase)) {
           found = true;
@@ -281,17 +347,24 @@ std::vector<BucketPlan> merge_buckets(const std::vector<WindowGroup>& groups,
     into.exact = false;
     add_filter(into, plans[best_b]);
     into.groups.insert(into.groups.end(), plans[best_b].groups.begin(), plans[best_b].groups.end());
-    costs[best_a] = plan_cost(into, byte_share);
+    costs[best_a] = plan_cost(into, shares, low_nibbles);
     plans.erase(plans.begin() + static_cast<std::ptrdiff_t>(best_b));
     costs.erase(costs.begin() + static_cast<std::ptrdiff_t>(best_b));
   }
   return plans;
 }
 
-/// Adds needle `needle`, whose window is at `offset`, to bucket b, the last one begun:
-/// its frame for confirming it alone, and for the first kLanes of the bucket its lane.
+/// A needle longer than the frame whose window stands at more than this share of the
+/// sample's positions is confirmed needle by needle: where its frame matches nearly
+/// everywhere (20 strings of a up to 64 bytes over a text of a), comparing it whole after
+/// the lanes took 1.12 times as long.
+constexpr double kPartialPassesMost = 1.0 / 16;
+
+/// Adds needle `needle`, whose window is at `offset` and stands at `passes` of the sample's
+/// positions, to bucket b, the last one begun: its frame for confirming it alone, and for
+/// the first kLanes of the bucket its lane.
 void add_bucket_needle(MultiSearch& search, std::size_t b, const MultiNeedle& needle,
-                       std::size_t offset) {
+                       std::size_t offset, double passes) {
   const auto bit = static_cast<std::uint8_t>(1u << b);
   const std::string_view bytes = needle.bytes;
   BucketNeedle entry;
@@ -317,11 +390,18 @@ void add_bucket_needle(MultiSearch& search, std::size_t b, const MultiNeedle& ne
   entry.frame_holds_all = covered == bytes.size();
   const auto n = static_cast<std::uint32_t>(search.needles.size() - search.bucket_begin[b]);
   if (n < kLanes) {
-    std::memcpy(&search.bucket_frame[b][2 * n], frame, kFrameBytes);
-    std::memcpy(&search.bucket_mask[b][2 * n], mask, kFrameBytes);
-    search.lane_slot[b][lane_of(n)] = entry.slot;
+    std::memcpy(&search.bucket_lanes[b].frame[2 * n], frame, kFrameBytes);
+    std::memcpy(&search.bucket_lanes[b].mask[2 * n], mask, kFrameBytes);
+    if (entry.frame_holds_all) {
+      search.lane_slot[b][lane_of(n)] = entry.slot;
+    } else {
+      search.partial |= bit;
+      search.partial_lanes[b] |= static_cast<std::uint8_t>(1u << lane_of(n));
+    }
   }
-  if (n >= kLanes || !entry.frame_holds_all) search.one_by_one |= bit;
+  if (n >= kLanes || (!entry.frame_holds_all && (entry.list >= 0 || passes > kPartialPassesMost))) {
+    search.one_by_one |= bit;
+  }
   if (entry.list >= 0) search.listed |= bit;
   search.needles.push_back(entry);
 }
@@ -330,18 +410,20 @@ void add_bucket_needle(MultiSearch& search, std::size_t b, const MultiNeedle& ne
 MultiSearch build_search(const std::vector<BucketPlan>& plans,
                          const std::vector<WindowGroup>& groups,
                          const std::vector<MultiNeedle>& needles,
-                         const std::vector<std::size_t>& offsets) {
+                         const std::vector<std::size_t>& offsets, bool low_nibbles) {
   MultiSearch search;
+  search.low_nibbles = low_nibbles;
   for (std::size_t b = 0; b < plans.size(); ++b) {
     const auto bit = static_cast<std::uint8_t>(1u << b);
-    for (std::size_t i = 0; i < kWindowLength; ++i) {
+    for (std::size_t j = 0; j < kLookups; ++j) {
       for (unsigned nibble = 0; nibble < 16; ++nibble) {
-        if (plans[b].low[i] >> nibble & 1) search.low[i][nibble] |= bit;
-        if (plans[b].high[i] >> nibble & 1) search.high[i][nibble] |= bit;
+        if (plans[b].nibbles[j] >> nibble & 1) search.table[j][nibble] |= bit;
       }
     }
     search.bucket_begin[b] = static_cast<std::uint32_t>(search.needles.size());
     for (std::uint32_t& slot : search.lane_slot[b]) slot = MultiSearch::kNoLaneSlot;
+    for (std::uint64_t& byte : search.bucket_lanes[b].counter_byte)
+      byte = std::uint64_t{0xFF} << (8 * b);
     if (plans[b].exact) {
       const std::size_t k = groups[plans[b].groups[0]].members[0];
       search.exact |= bit;
@@ -352,7 +434,7 @@ MultiSearch build_search(const std::vector<BucketPlan>& plans,
     search.verified |= bit;
     for (const std::size_t g : plans[b].groups) {
       for (const std::size_t k : groups[g].members)
-        add_bucket_needle(search, b, needles[k], offsets[k]);
+        add_bucket_needle(search, b, needles[k], offsets[k], groups[g].passes);
     }
   }
   for (std::size_t b = plans.size(); b <= kBucketCount; ++b)
@@ -363,13 +445,15 @@ MultiSearch build_search(const std::vector<BucketPlan>& plans,
 }  // namespace
 
 MultiSearch prepare_multi_search(const std::vector<MultiNeedle>& needles, std::string_view sample) {
-  const std::vector<Choice> choices = window_choices(needles);
-  const WindowCounts counts(needles, choices, sample);
+  const ByteShares shares = byte_shares(sample);
+  const bool low_nibbles = wants_low_nibbles(needles, shares);
+  const std::vector<Choice> choices = window_choices(needles, window_length(low_nibbles));
+  const WindowCounts counts(needles, choices, sample, low_nibbles);
   std::vector<std::size_t> offsets;
   const std::vector<WindowGroup> groups =
-      group_by_window(needles, choices, counts, sample.size(), offsets);
-  const std::vector<BucketPlan> plans = merge_buckets(groups, needles, byte_shares(sample));
-  return build_search(plans, groups, needles, offsets);
+      group_by_window(needles, choices, counts, sample.size(), low_nibbles, offsets);
+  const std::vector<BucketPlan> plans = merge_buckets(groups, needles, shares, low_nibbles);
+  return build_search(plans, groups, needles, offsets, low_nibbles);
 }
 
 }  // namespace quillstone

@@ -17,15 +17,23 @@
 namespace quillstone {
 namespace {
 
-/// The 32 bytes of bucket bits of the windows at `at`.
-AVX2_INLINE __m256i window_bits_avx2(const char* at, const __m256i* low, const __m256i* high) {
+/// The 32 bytes of bucket bits of the windows at `at`, from the search's lookup tables.
+template <bool kLowNibbles>
+AVX2_INLINE __m256i window_bits_avx2(const char* at, const __m256i* table) {
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   __m256i bits = _mm256_set1_epi8(-1);
+  if (kLowNibbles) {
+    for (std::size_t j = 0; j < kLookups; ++j) {
+      const __m256i v = load_avx2(at + j);
+      bits = _mm256_and_si256(bits, _mm256_shuffle_epi8(table[j], _mm256_and_si256(v, nibble)));
+    }
+    return bits;
+  }
   for (std::size_t i = 0; i < kWindowLength; ++i) {
     const __m256i v = load_avx2(at + i);
-    const __m256i lo = _mm256_shuffle_epi8(low[i], _mm256_and_si256(v, nibble));
+    const __m256i lo = _mm256_shuffle_epi8(table[2 * i], _mm256_and_si256(v, nibble));
     const __m256i hi =
-        _mm256_shuffle_epi8(high[i], _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+        _mm256_shuffle_epi8(table[2 * i + 1], _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
     bits = _mm256_and_si256(bits, _mm256_and_si256(lo, hi));
   }
   return bits;
@@ -46,42 +54,65 @@ AVX2_INLINE void add_tally(__m256i tally, std::uint64_t (&totals)[kBucketCount][
   }
 }
 
-/// The byte of bucket b in each 64-bit lane, for adding a bucket's hits to the tally.
-alignas(32) constexpr std::uint64_t kBucketByte[kBucketCount][kLanes] = {
-    {0xFFull, 0xFFull, 0xFFull, 0xFFull},
-    {0xFFull << 8, 0xFFull << 8, 0xFFull << 8, 0xFFull << 8},
-    {0xFFull << 16, 0xFFull << 16, 0xFFull << 16, 0xFFull << 16},
-    {0xFFull << 24, 0xFFull << 24, 0xFFull << 24, 0xFFull << 24},
-    {0xFFull << 32, 0xFFull << 32, 0xFFull << 32, 0xFFull << 32},
-    {0xFFull << 40, 0xFFull << 40, 0xFFull << 40, 0xFFull << 40},
-    {0xFFull << 48, 0xFFull << 48, 0xFFull << 48, 0xFFull << 48},
-    {0xFFull << 56, 0xFFull << 56, 0xFFull << 56, 0xFFull << 56}};
-
 /// Which of needles 0 to 3 of `bucket` stand in the frame `around` (the 16 bytes around a
 /// candidate in both halves): all ones in the 64-bit lanes of those that do, needle n in
 /// lane lane_of(n). A needle matches when both its words do; a missing needle always.
-AVX2_INLINE __m256i bucket_hits_avx2(__m256i around, const MultiSearch& search, unsigned bucket) {
-  const auto* frame = reinterpret_cast<const __m256i*>(search.bucket_frame[bucket]);
-  const auto* mask = reinterpret_cast<const __m256i*>(search.bucket_mask[bucket]);
-  const __m256i zero = _mm256_setzero_si256();
-  // Words of needles 0 and 1, then of needles 2 and 3.
-  const __m256i words01 =
-      _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_xor_si256(around, _mm256_loadu_si256(frame)),
-                                          _mm256_loadu_si256(mask)),
-                         zero);
-  const __m256i words23 =
-      _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_xor_si256(around, _mm256_loadu_si256(frame + 1)),
-                                          _mm256_loadu_si256(mask + 1)),
-                         zero);
+AVX2_INLINE __m256i bucket_hits_avx2(__m256i around, const BucketLanes& lanes) {
+  const auto* frame = reinterpret_cast<const __m256i*>(lanes.frame);
+  const auto* mask = reinterpret_cast<const __m256i*>(lanes.mask);
+  // Words of needles 0 and 1, then of needles 2 and 3; a frame is 0 outside its mask.
+  const __m256i words01 = _mm256_cmpeq_epi64(_mm256_and_si256(around, _mm256_loadu_si256(mask)),
+                                             _mm256_loadu_si256(frame));
+  const __m256i words23 = _mm256_cmpeq_epi64(_mm256_and_si256(around, _mm256_loadu_si256(mask + 1)),
+                                             _mm256_loadu_si256(frame + 1));
   return _mm256_and_si256(_mm256_unpacklo_epi64(words01, words23),
                           _mm256_unpackhi_epi64(words01, words23));
 }
 
 /// Adds a bucket's hits to the tally's byte counters of that bucket.
-AVX2_INLINE __m256i tally_hits(__m256i tally, __m256i hits, unsigned bucket) {
+AVX2_INLINE __m256i tally_hits(__m256i tally, __m256i hits, const BucketLanes& lanes) {
   return _mm256_sub_epi8(
       tally, _mm256_and_si256(
-                 hits, _mm256_load_si256(reinterpret_cast<const __m256i*>(kBucketByte[bucket]))));
+                 hits, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.counter_byte))));
+}
+
+/// The lanes of needles longer than the frame whose frames `hits` matched, moved to the
+/// bits of `bucket` in a candidate's frame hits (4 bits a bucket).
+AVX2_INLINE std::uint32_t partial_frame_hits(__m256i hits, const MultiSearch& search,
+                                             unsigned bucket) {
+  const auto lanes = static_cast<std::uint32_t>(_mm256_movemask_pd(_mm256_castsi256_pd(hits)));
+  return (lanes & search.partial_lanes[bucket]) << (4 * bucket);
+}
+
+/// The frame hits of needles longer than the frame, kept during the confirmation without a
+/// branch: an entry is written at every candidate and the list grows when it has one.
+struct FrameHits {
+  std::uint64_t* entries;
+  std::size_t count = 0;
+
+  void add(std::size_t candidate, std::uint32_t lanes) {
+    entries[count] = static_cast<std::uint64_t>(candidate) << 32 | lanes;
+    count += lanes != 0;
+  }
+};
+
+/// Compares the needles of the frame hits over their whole length, and counts those that
+/// match. Kept out of the confirmation loops: a call there made them keep their values in
+/// memory, and 20 strings of a over a text of a took 1.10 times as long.
+void confirm_frame_hits(const char* text, std::size_t size, const MultiSearch& search,
+                        const std::uint32_t* candidates, const FrameHits& hits,
+                        TileOutput& output) {
+  for (std::size_t h = 0; h < hits.count; ++h) {
+    const std::size_t p = candidates[hits.entries[h] >> 32];
+    for (auto lanes = static_cast<std::uint32_t>(hits.entries[h]); lanes != 0; lanes &= lanes - 1) {
+      const auto bit = static_cast<unsigned>(__builtin_ctz(lanes));
+      // lane_of is its own inverse: the lane's needle.
+      const BucketNeedle& needle = search.needles[search.bucket_begin[bit / 4] + lane_of(bit % 4)];
+      const std::size_t start = p - needle.offset;  // wraps when p < offset: out of bounds
+      output.counts[needle.slot] += p >= needle.offset && start + needle.length <= size &&
+                                    equal_bytes(text + start, needle.bytes, needle.length);
+    }
+  }
 }
 
 /// The needles that keep a position list, as the confirmation finds them: the bit of
@@ -109,17 +140,18 @@ ListedNeedles listed_needles(const MultiSearch& search) {
   return listed;
 }
 
-/// Confirms candidates [first, last), whose frames lie in the text and hold every needle
-/// of their buckets, with the needles of each bucket 4 at once and no test per candidate
-/// of its own. The hits of the `kLists` listed needles are stored without a branch: the
-/// entry is written at every candidate and the list grows by the hit.
-template <std::size_t kLists>
+/// Confirms candidates [first, last), whose frames lie in the text, with the needles of
+/// each bucket 4 at once and no test per candidate of its own; with kPartial, needles
+/// longer than the frame are compared whole where their frames match. The hits of the
+/// `kLists` listed needles are stored without a branch: the entry is written at every
+/// candidate and the list grows by the hit.
+template <std::size_t kLists, bool kPartial>
 AVX2_INLINE void confirm_inside_avx2(const char* text, std::size_t begin, const MultiSearch& search,
                                      const std::uint8_t* bits, const std::uint32_t* candidates,
                                      std::size_t first, std::size_t last,
                                      const ListedNeedles& listed,
                                      std::uint64_t (&totals)[kBucketCount][kLanes],
-                                     TileOutput& output) {
+                                     FrameHits& frame_hits, TileOutput& output) {
   const __m256i zero = _mm256_setzero_si256();
   const unsigned verified = search.verified;
   // The lists' ends are kept in locals, not in `output`: there each candidate's add waited
@@ -140,16 +172,20 @@ AVX2_INLINE void confirm_inside_avx2(const char* text, std::size_t begin, const 
       unsigned buckets = bits[p - begin] & verified;
       const __m256i around = _mm256_broadcastsi128_si256(load_sse2(text + p - kFrameHalf));
       std::uint32_t hit_bits = 0;  // 4 a bucket, lane by lane
+      std::uint32_t partial_bits = 0;
       do {
         const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
         buckets &= buckets - 1;
-        const __m256i hits = bucket_hits_avx2(around, search, bucket);
-        tally = tally_hits(tally, hits, bucket);
+        const BucketLanes& bucket_lanes = search.bucket_lanes[bucket];
+        const __m256i hits = bucket_hits_avx2(around, bucket_lanes);
+        tally = tally_hits(tally, hits, bucket_lanes);
+        if (kPartial) partial_bits |= partial_frame_hits(hits, search, bucket);
         if (kLists > 0) {
           hit_bits |= static_cast<std::uint32_t>(_mm256_movemask_pd(_mm256_castsi256_pd(hits)))
                       << (4 * bucket);
         }
       } while (buckets != 0);
+      if (kPartial) frame_hits.add(i, partial_bits);
       for (std::size_t k = 0; k < kLists; ++k) {
         entries[k][stored[k]] = static_cast<std::uint32_t>(p - listed.offset[k]);
         stored[k] += (hit_bits >> listed.bit[k]) & 1;
@@ -160,23 +196,35 @@ AVX2_INLINE void confirm_inside_avx2(const char* text, std::size_t begin, const 
   for (std::size_t k = 0; k < kLists; ++k) output.stored[listed.list[k]] = stored[k];
 }
 
-/// confirm_inside_avx2 for the search's lists.
+/// confirm_inside_avx2 for the search's lists, and with needles longer than the frame
+/// only where the search has them: a list is never kept by such a needle (one_by_one).
 AVX2_INLINE void confirm_inside_listed_avx2(const char* text, std::size_t begin,
                                             const MultiSearch& search, const std::uint8_t* bits,
                                             const std::uint32_t* candidates, std::size_t first,
                                             std::size_t last, const ListedNeedles& listed,
                                             std::uint64_t (&totals)[kBucketCount][kLanes],
-                                            TileOutput& output) {
+                                            FrameHits& frame_hits, TileOutput& output) {
   static_assert(kPositionLists == 2, "one instance for each number of lists");
-  if (listed.count == 0) {
-    confirm_inside_avx2<0>(text, begin, search, bits, candidates, first, last, listed, totals,
-                           output);
+  if (search.partial != 0) {
+    if (listed.count == 0) {
+      confirm_inside_avx2<0, true>(text, begin, search, bits, candidates, first, last, listed,
+                                   totals, frame_hits, output);
+    } else if (listed.count == 1) {
+      confirm_inside_avx2<1, true>(text, begin, search, bits, candidates, first, last, listed,
+                                   totals, frame_hits, output);
+    } else {
+      confirm_inside_avx2<2, true>(text, begin, search, bits, candidates, first, last, listed,
+                                   totals, frame_hits, output);
+    }
+  } else if (listed.count == 0) {
+    confirm_inside_avx2<0, false>(text, begin, search, bits, candidates, first, last, listed,
+                                  totals, frame_hits, output);
   } else if (listed.count == 1) {
-    confirm_inside_avx2<1>(text, begin, search, bits, candidates, first, last, listed, totals,
-                           output);
+    confirm_inside_avx2<1, false>(text, begin, search, bits, candidates, first, last, listed,
+                                  totals, frame_hits, output);
   } else {
-    confirm_inside_avx2<2>(text, begin, search, bits, candidates, first, last, listed, totals,
-                           output);
+    confirm_inside_avx2<2, false>(text, begin, search, bits, candidates, first, last, listed,
+                                  totals, frame_hits, output);
   }
 }
 
@@ -185,10 +233,10 @@ AVX2_INLINE void confirm_inside_listed_avx2(const char* text, std::size_t begin,
 /// and of needles 2 and 3, a needle matching when both its words do. Candidates near the
 /// text's edges, and buckets the frames cannot serve, go needle by needle. Candidates are
 /// taken in order, so that the lists ascend.
-__attribute__((target("avx2"))) void confirm_candidates_avx2(
+__attribute__((target("avx2"), always_inline)) inline void confirm_candidates_avx2(
     const char* text, std::size_t size, std::size_t begin, const MultiSearch& search,
     const std::uint8_t* bits, const std::uint32_t* candidates, std::size_t count,
-    TileOutput& output) {
+    std::uint64_t* frame_hit_entries, TileOutput& output) {
   // The counts live in one register while candidates are confirmed: byte b of lane k
   // counts the hits of lane k's needle in bucket b, and they go to the totals before a
   // byte can overflow. Counters in memory, added at every candidate, cost 6 % of the time
@@ -196,6 +244,7 @@ __attribute__((target("avx2"))) void confirm_candidates_avx2(
   std::uint64_t totals[kBucketCount][kLanes] = {};
   const unsigned verified = search.verified;
   const unsigned one_by_one = search.one_by_one;
+  FrameHits frame_hits{frame_hit_entries};
   if (one_by_one != 0) {
     // Candidates of a bucket the frames cannot serve go needle by needle, tested one by
     // one with those near the edges. (Testing only those, as below, made 20 strings of a
@@ -211,11 +260,14 @@ __attribute__((target("avx2"))) void confirm_candidates_avx2(
         continue;
       }
       const __m256i around = _mm256_broadcastsi128_si256(load_sse2(text + p - kFrameHalf));
+      std::uint32_t partial_bits = 0;
       do {
         const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
         buckets &= buckets - 1;
-        const __m256i hits = bucket_hits_avx2(around, search, bucket);
-        tally = tally_hits(tally, hits, bucket);
+        const BucketLanes& bucket_lanes = search.bucket_lanes[bucket];
+        const __m256i hits = bucket_hits_avx2(around, bucket_lanes);
+        tally = tally_hits(tally, hits, bucket_lanes);
+        partial_bits |= partial_frame_hits(hits, search, bucket);
         if ((search.listed >> bucket) & 1) {
           const auto lanes = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(hits)));
           for (std::uint32_t e = search.bucket_begin[bucket]; e < search.bucket_begin[bucket + 1];
@@ -229,6 +281,7 @@ __attribute__((target("avx2"))) void confirm_candidates_avx2(
           }
         }
       } while (buckets != 0);
+      frame_hits.add(i, partial_bits);
       // A candidate adds at most 1 to each byte.
       if (++tallied == 255) {
         add_tally(tally, totals);
@@ -252,9 +305,10 @@ __attribute__((target("avx2"))) void confirm_candidates_avx2(
     };
     for (std::size_t i = 0; i < first; ++i) needle_by_needle(i);
     confirm_inside_listed_avx2(text, begin, search, bits, candidates, first, last,
-                               listed_needles(search), totals, output);
+                               listed_needles(search), totals, frame_hits, output);
     for (std::size_t i = last; i < count; ++i) needle_by_needle(i);
   }
+  confirm_frame_hits(text, size, search, candidates, frame_hits, output);
   for (unsigned rest = verified & ~one_by_one; rest != 0; rest &= rest - 1) {
     const unsigned bucket = static_cast<unsigned>(__builtin_ctz(rest));
     for (unsigned lane = 0; lane < kLanes; ++lane) {
@@ -264,21 +318,15 @@ __attribute__((target("avx2"))) void confirm_candidates_avx2(
   }
 }
 
-}  // namespace
-
-// Aligned to a cache line, so that the speed of its loops does not hang on the code that
-// is linked before it: with 20 strings of a over a text of a, where every position
-// matches, a change elsewhere that moved it made the whole run 1.2 times as long.
-__attribute__((target("avx2,bmi,popcnt"), aligned(64))) void scan_tile_avx2(
+/// scan_tile_avx2 with the lookups of one kind.
+template <bool kLowNibbles>
+__attribute__((target("avx2,bmi,popcnt"), always_inline)) inline void scan_tile_with_avx2(
     const char* text, std::size_t size, std::size_t begin, std::size_t end,
     const MultiSearch& search, TileScratch& scratch, TileOutput& output) {
-  __m256i low[kWindowLength];
-  __m256i high[kWindowLength];
-  for (std::size_t i = 0; i < kWindowLength; ++i) {
-    low[i] = _mm256_broadcastsi128_si256(
-        _mm_load_si128(reinterpret_cast<const __m128i*>(search.low[i])));
-    high[i] = _mm256_broadcastsi128_si256(
-        _mm_load_si128(reinterpret_cast<const __m128i*>(search.high[i])));
+  __m256i table[kLookups];
+  for (std::size_t j = 0; j < kLookups; ++j) {
+    table[j] = _mm256_broadcastsi128_si256(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(search.table[j])));
   }
   const __m256i verified = _mm256_set1_epi8(static_cast<char>(search.verified));
   const __m256i zero = _mm256_setzero_si256();
@@ -292,7 +340,7 @@ __attribute__((target("avx2,bmi,popcnt"), aligned(64))) void scan_tile_avx2(
     std::uint64_t found = 0;
     for (std::size_t half = 0; half < 64; half += 32) {
       const std::size_t at = p + half;
-      __m256i bits = window_bits_avx2(text + at, low, high);
+      __m256i bits = window_bits_avx2<kLowNibbles>(text + at, table);
       if (end - p < 64) {
         const std::size_t left = end > at ? end - at : 0;
         bits = _mm256_and_si256(bits, load_avx2(reinterpret_cast<const char*>(kStepMask) + 32 -
@@ -325,8 +373,24 @@ __attribute__((target("avx2,bmi,popcnt"), aligned(64))) void scan_tile_avx2(
       found = _blsr_u64(found);
     } while (found != 0);
   }
-  confirm_candidates_avx2(text, size, begin, search, scratch.bits, candidates, count, output);
+  confirm_candidates_avx2(text, size, begin, search, scratch.bits, candidates, count,
+                          scratch.frame_hits, output);
   add_exact_counts(size, begin, end, search, scratch.bits, exact_bits, output);
+}
+
+}  // namespace
+
+// Aligned to a cache line, so that the speed of its loops does not hang on the code that
+// is linked before it: with 20 strings of a over a text of a, where every position
+// matches, a change elsewhere that moved it made the whole run 1.2 times as long.
+__attribute__((target("avx2,bmi,popcnt"), aligned(64))) void scan_tile_avx2(
+    const char* text, std::size_t size, std::size_t begin, std::size_t end,
+    const MultiSearch& search, TileScratch& scratch, TileOutput& output) {
+  if (search.low_nibbles) {
+    scan_tile_with_avx2<true>(text, size, begin, end, search, scratch, output);
+  } else {
+    scan_tile_with_avx2<false>(text, size, begin, end, search, scratch, output);
+  }
 }
 
 }  // namespace quillstone
