@@ -34,10 +34,11 @@ constexpr SearchKernel kAvx2{
 constexpr SearchKernel kAvx2OnePass{
     "avx2-one-pass",          find_matches_avx2, scan_shape_avx2, scan_tile_avx2, 1, 0,
     count_in_plain_lines_avx2};
-// AVX-512 only where it pays most: one string counted in the scan of the plain lines'
-// shape, with 64 bytes a load and the pair's second compare masked by its first.
+// AVX-512 where it pays: the single-string scans and one string counted in the scan of
+// the plain lines' shape, with 64 bytes a load and the pair's second compare masked by its
+// first.
 constexpr SearchKernel kAvx512{
-    "avx512",          find_matches_avx2,          scan_shape_avx2, scan_tile_avx2, kOnePassFrom,
+    "avx512",          find_matches_avx512,        scan_shape_avx2, scan_tile_avx2, kOnePassFrom,
     kOnePassInputFrom, count_in_plain_lines_avx512};
 #endif
 
