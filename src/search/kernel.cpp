@@ -38,8 +38,8 @@ constexpr SearchKernel kAvx2OnePass{
 // the plain lines' shape, with 64 bytes a load and the pair's second compare masked by its
 // first.
 constexpr SearchKernel kAvx512{
-    "avx512",          find_matches_avx512,        scan_shape_avx2, scan_tile_avx2, kOnePassFrom,
-    kOnePassInputFrom, count_in_plain_lines_avx512};
+    "avx512",     find_matches_avx512, scan_shape_avx512,          scan_tile_avx2,
+    kOnePassFrom, kOnePassInputFrom,   count_in_plain_lines_avx512};
 #endif
 
 }  // namespace
