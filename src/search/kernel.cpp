@@ -15,11 +15,6 @@ namespace {
 /// 1.17 times as long as the needles alone at 4 needles and 1.03 at 5; on the sparse log
 /// 0.99 at 4 and 0.88 at 5.
 constexpr std::size_t kOnePassFrom = 5;
-/// With the AVX-512 single-string scans, the needles alone took 0.96 times as long as the
-/// one pass at 5 needles on the sparse log and 0.88 on the dense one, 0.97 and 0.86 at 6
-/// (5 strings with -c: 1.01 and 1.00; 6 with -c: 0.93 and 0.84); at 7, 1.19 and 0.94, at
-/// 8, 1.29 and 1.06 (paired runs, one core, 128 MiB).
-constexpr std::size_t kOnePassFromAvx512 = 7;
 /// Over a file of 16 KB with 20 strings, the one pass (with its plan) and the needles alone
 /// took the same time, over 4 KB the needles alone 0.94 of it; over a one-line file the
 /// plan took a fifth of the run.
@@ -43,8 +38,8 @@ constexpr SearchKernel kAvx2OnePass{
 // the plain lines' shape, with 64 bytes a load and the pair's second compare masked by its
 // first.
 constexpr SearchKernel kAvx512{
-    "avx512",           find_matches_avx512, scan_shape_avx512,          scan_tile_avx2,
-    kOnePassFromAvx512, kOnePassInputFrom,   count_in_plain_lines_avx512};
+    "avx512",     find_matches_avx512, scan_shape_avx512,          scan_tile_avx2,
+    kOnePassFrom, kOnePassInputFrom,   count_in_plain_lines_avx512};
 #endif
 
 }  // namespace
