@@ -13,7 +13,9 @@ namespace {
 /// pass, 8 needles 0.51 s alone and 0.40 s in one pass. On a dense log (20 strings, about
 /// 54 matches per KiB), since frequent needles confirm without a branch, the one pass took
 /// 1.17 times as long as the needles alone at 4 needles and 1.03 at 5; on the sparse log
-/// 0.99 at 4 and 0.88 at 5.
+/// 0.99 at 4 and 0.88 at 5. With the AVX-512 single-string scans, the needles alone took
+/// 0.88 times as long as the one pass at 5 needles on the dense log but 1.12 on the sparse
+/// one, so the switch stays at 5 for both kernels.
 constexpr std::size_t kOnePassFrom = 5;
 /// Over a file of 16 KB with 20 strings, the one pass (with its plan) and the needles alone
 /// took the same time, over 4 KB the needles alone 0.94 of it; over a one-line file the
@@ -34,11 +36,12 @@ constexpr SearchKernel kAvx2{
 constexpr SearchKernel kAvx2OnePass{
     "avx2-one-pass",          find_matches_avx2, scan_shape_avx2, scan_tile_avx2, 1, 0,
     count_in_plain_lines_avx2};
-// AVX-512 only where it pays most: one string counted in the scan of the plain lines'
-// shape, with 64 bytes a load and the pair's second compare masked by its first.
+// AVX-512 where it pays: the single-string scans and one string counted in the scan of
+// the plain lines' shape, with 64 bytes a load and the pair's second compare masked by its
+// first.
 constexpr SearchKernel kAvx512{
-    "avx512",          find_matches_avx2,          scan_shape_avx2, scan_tile_avx2, kOnePassFrom,
-    kOnePassInputFrom, count_in_plain_lines_avx512};
+    "avx512",     find_matches_avx512, scan_shape_avx512,          scan_tile_avx2,
+    kOnePassFrom, kOnePassInputFrom,   count_in_plain_lines_avx512};
 #endif
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the SSE2 and AVX2 single-string scans share: how far a step reads, and the
+// What the SSE2, AVX2 and AVX-512 single-string scans share: how far a step reads, and the
 // confirmation of its candidates.
 
 #include <cstddef>

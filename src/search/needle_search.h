@@ -44,5 +44,9 @@ std::size_t find_matches_sse2(const char* text, std::size_t size, std::size_t re
 /// Reads [text, text + readable); nothing before text.
 std::size_t find_matches_avx2(const char* text, std::size_t size, std::size_t readable,
                               const NeedleSearch& needle, std::uint32_t* positions);
+/// SearchKernel::find_matches, 64 bytes a compare.
+/// Reads [text, text + readable); nothing before text.
+std::size_t find_matches_avx512(const char* text, std::size_t size, std::size_t readable,
+                                const NeedleSearch& needle, std::uint32_t* positions);
 
 }  // namespace quillstone

@@ -1,5 +1,6 @@
 // The plain-lines count with AVX-512 (BW), chosen at run time; twin of
 // count_in_plain_lines_scalar.
+#include "search/needle_candidates_avx512.h"
 #include "search/needle_confirm.h"
 #include "search/plain_lines.h"
 #include "search/shape_spans.h"
@@ -9,14 +10,6 @@
 
 namespace quillstone {
 namespace {
-
-/// The candidate bits of the 64 positions from `at`: the second rare byte is compared only
-/// where the first stands.
-AVX512_INLINE std::uint64_t candidates_avx512(const char* a, const char* b, std::size_t at,
-                                              __m512i first, __m512i second) {
-  return _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(load_avx512(a + at), first),
-                                     load_avx512(b + at), second);
-}
 
 /// Whether the 64 bytes at `step` hold an LF.
 AVX512_INLINE bool holds_line_feed(const char* step) {

@@ -29,5 +29,7 @@ BlockShape scan_shape_scalar(const char* text, std::size_t size);
 BlockShape scan_shape_sse2(const char* text, std::size_t size);
 /// SearchKernel::scan_shape with AVX2. Reads [text, text + size) only.
 BlockShape scan_shape_avx2(const char* text, std::size_t size);
+/// SearchKernel::scan_shape with AVX-512. Reads [text, text + size) only.
+BlockShape scan_shape_avx512(const char* text, std::size_t size);
 
 }  // namespace quillstone

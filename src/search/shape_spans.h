@@ -1,6 +1,6 @@
 #pragma once
 
-// What the SSE2 and AVX2 shape scans share: the walk over clean spans and the steps
+// What the SSE2, AVX2 and AVX-512 shape scans share: the walk over clean spans and the steps
 // between them. Each width gives its own two loops (skip_clean_spans, step_masks). They
 // stay apart rather than being one template over a few vector operations: the AVX2
 // instantiation would need target("avx2") and the SSE2 one must not have it, but a
