@@ -38,10 +38,13 @@ constexpr SearchKernel kAvx2OnePass{
     count_in_plain_lines_avx2};
 // AVX-512 where it pays: the single-string scans and one string counted in the scan of
 // the plain lines' shape, with 64 bytes a load and the pair's second compare masked by its
-// first.
+// first, and the one pass's filter 64 positions a step.
 constexpr SearchKernel kAvx512{
-    "avx512",     find_matches_avx512, scan_shape_avx512,          scan_tile_avx2,
+    "avx512",     find_matches_avx512, scan_shape_avx512,          scan_tile_avx512,
     kOnePassFrom, kOnePassInputFrom,   count_in_plain_lines_avx512};
+constexpr SearchKernel kAvx512OnePass{
+    "avx512-one-pass",          find_matches_avx512, scan_shape_avx512, scan_tile_avx512, 1, 0,
+    count_in_plain_lines_avx512};
 #endif
 
 }  // namespace
@@ -102,7 +105,10 @@ std::vector<const SearchKernel*> runnable_kernels() {
     kernels.push_back(&kAvx2);
     kernels.push_back(&kAvx2OnePass);
   }
-  if (width == VectorWidth::Avx512) kernels.push_back(&kAvx512);
+  if (width == VectorWidth::Avx512) {
+    kernels.push_back(&kAvx512);
+    kernels.push_back(&kAvx512OnePass);
+  }
 #endif
   return kernels;
 }

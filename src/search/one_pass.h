@@ -163,5 +163,15 @@ void scan_tile_scalar(const char* text, std::size_t size, std::size_t begin, std
 /// Reads kTileSlack bytes before text through kTileSlack bytes past text + size.
 void scan_tile_avx2(const char* text, std::size_t size, std::size_t begin, std::size_t end,
                     const MultiSearch& search, TileScratch& scratch, TileOutput& output);
+/// SearchKernel::scan_tile with AVX-512 (BW): the filter 64 positions a step, the
+/// confirmation the AVX2 scan's.
+/// Reads kTileSlack bytes before text through kTileSlack bytes past text + size.
+void scan_tile_avx512(const char* text, std::size_t size, std::size_t begin, std::size_t end,
+                      const MultiSearch& search, TileScratch& scratch, TileOutput& output);
+/// The AVX2 scan's confirmation of a tile whose filter has filled scratch.bits and the
+/// first `count` scratch.candidates, with the exact buckets' bits counted in exact_bits.
+void confirm_tile_avx2(const char* text, std::size_t size, std::size_t begin, std::size_t end,
+                       const MultiSearch& search, TileScratch& scratch, std::size_t count,
+                       const std::uint64_t* exact_bits, TileOutput& output);
 
 }  // namespace quillstone

@@ -380,6 +380,18 @@ __attribute__((target("avx2,bmi,popcnt"), always_inline)) inline void scan_tile_
 
 }  // namespace
 
+// The AVX-512 tile scan's confirmation: the same code as the AVX2 scan's, which its target
+// (a superset of AVX2) may call. One call per tile, out of line, so that the AVX2 scan
+// keeps its confirmation inlined as it was.
+__attribute__((target("avx2,bmi,popcnt"), aligned(64))) void confirm_tile_avx2(
+    const char* text, std::size_t size, std::size_t begin, std::size_t end,
+    const MultiSearch& search, TileScratch& scratch, std::size_t count,
+    const std::uint64_t* exact_bits, TileOutput& output) {
+  confirm_candidates_avx2(text, size, begin, search, scratch.bits, scratch.candidates, count,
+                          scratch.frame_hits, output);
+  add_exact_counts(size, begin, end, search, scratch.bits, exact_bits, output);
+}
+
 // Aligned to a cache line, so that the speed of its loops does not hang on the code that
 // is linked before it: with 20 strings of a over a text of a, where every position
 // matches, a change elsewhere that moved it made the whole run 1.2 times as long.
