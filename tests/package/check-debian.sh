@@ -25,13 +25,21 @@ japanese='quillstone - テキストファイルの中の文字列を数え'
 
 # man with the locale SETTING alone (LANG=... or LC_ALL=...): nothing on standard error,
 # and the NAME line is there.
-renders() {  # SETTING NAME_LINE man-arguments...
+render_once() {  # SETTING NAME_LINE man-arguments...: whether the page shows NAME_LINE
   local setting=$1 name=$2
   shift 2
   env -u LC_ALL -u LC_MESSAGES -u LANGUAGE "$setting" MANWIDTH=80 MANPAGER=cat \
     man --warnings "$@" >"$work/page" 2>"$work/warnings" || fail "$setting man $* fails"
   [ ! -s "$work/warnings" ] || fail "$setting man $* warns:"$'\n'"$(cat "$work/warnings")"
-  tr -s " " <"$work/page" | grep -qF "$name" || fail "$setting man $* shows no line '$name'"
+  tr -s " " <"$work/page" | grep -qF "$name"
+}
+renders() {  # SETTING NAME_LINE man-arguments...
+  # Once in CI a page came out without its NAME line and rendered whole when run again:
+  # what man wrote is shown, and a second rendering must show the line.
+  render_once "$@" && return 0
+  echo "check-debian: $1 man ${*:3} showed no line '$2'; it wrote:" >&2
+  head -n 12 "$work/page" >&2
+  render_once "$@" || fail "$1 man ${*:3} shows no line '$2'"
 }
 if [ "$installed" = --installed ]; then
   unset MANPATH
