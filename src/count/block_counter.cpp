@@ -473,12 +473,12 @@ void BlockCounter::update_runs(const char* text, std::size_t size, std::size_t m
   // `unseen` is the start of the first line whose holding string 1 is not yet known;
   // the run so far ends just before it.
   std::size_t unseen = 0;
-  const std::size_t first_length = request_.patterns.first().size();
-  const bool may_end_at_dropped_cr = ends_in_cr(request_.patterns.first());
+  const std::string& first = request_.patterns.first();
+  if (ends_in_cr(first))
+    matches = drop_matches_at_dropped_cr(text, size, run_positions_.get(), matches, first.size());
   for (std::size_t i = 0; i < matches; ++i) {
     const std::size_t at = run_positions_[i];
     if (at < unseen) continue;  // another match in a line already counted
-    if (may_end_at_dropped_cr && ends_at_dropped_cr(text + at, first_length, text + size)) continue;
     // Lines without string 1 came between when an LF stands before the match's line:
     // looked for back from the match with the vector search. String 1 mostly stands near
     // the start of its line, and forward from `unseen` the search went over the whole
