@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include "count/count_file.h"
 #include "count/range_counter.h"
@@ -66,40 +65,6 @@ TEST(InputFile, RangesOverARealFileCountAsOnePass) {
   }
 }
 
-// A file counted on one thread is read in place, mapped, where the platform maps files:
-// blocks of it must count as the same bytes read into the buffer, whatever the request.
-TEST(InputFile, BlocksReadInPlaceCountAsOnePass) {
-  testing::ScopedWorkDir work;
-  // A match at the very start, lines cut at every block edge, and a long line.
-  const std::string text =
-      "ERROR\r\n" + sample_log() + std::string(5000, 'E') + "RROR\r\n" + sample_log();
-  work.write_file("big.log", text);
-  std::vector<CountRequest> requests(4);
-  requests[0].patterns.strings = {"ERROR"};
-  requests[1].patterns.strings = {"ERROR", "ID=A", "INFO", "\r", "0\r", "ID=", "A1", "B2"};
-  requests[2].patterns.strings = {"ERROR", "ID=A"};
-  requests[2].longest_run = true;
-  requests[2].values = ValueRequest{"ID=", 3};
-  requests[3] = requests[1];
-  requests[3].longest_run = true;
-
-  InputFile file = InputFile::open("big.log");
-  ASSERT_TRUE(file.is_open());
-#ifndef _WIN32
-  ASSERT_TRUE(file.map_in_place());
-#endif
-  for (const CountRequest& request : requests) {
-    CountResults one_pass;
-    testing::MemorySource memory(text);
-    ASSERT_EQ(count_stream(memory, request, one_pass, 4096), CountStatus::Counted);
-    CountResults in_place;
-    ASSERT_EQ(count_in_ranges(file, request, in_place, 1, 4096), CountStatus::Counted);
-    EXPECT_EQ(in_place.occurrences, one_pass.occurrences) << request.patterns.strings.size();
-    EXPECT_EQ(in_place.max_run, one_pass.max_run);
-    EXPECT_EQ(in_place.value_count(), one_pass.value_count());
-  }
-}
-
 // A log still being written, or cut short, while it is counted: it was opened at one size
 // and holds another by the time it is read.
 struct ChangedFileCase {
@@ -108,7 +73,6 @@ struct ChangedFileCase {
   std::string appended;  ///< bytes written to the log after it was opened
   std::size_t ranges;
   CountStatus status;
-  bool in_place = false;  ///< mapped before the change, counted on one thread
 };
 
 void PrintTo(const ChangedFileCase& c, std::ostream* os) { *os << c.name; }
@@ -126,12 +90,11 @@ TEST_P(ChangedFile, CountsTheSizeAtOpeningOrFails) {
 
   InputFile file = InputFile::open("live.log");
   ASSERT_TRUE(file.is_open());
-  if (c.in_place && !file.map_in_place()) GTEST_SKIP() << "files are not mapped here";
   std::filesystem::resize_file("live.log", text.size() - c.cut);
   std::ofstream("live.log", std::ios::binary | std::ios::app) << c.appended;
 
   CountResults results;
-  const CountStatus status = c.ranges == 1 && !c.in_place
+  const CountStatus status = c.ranges == 1
                                  ? count_file(file, request, results)
                                  : count_in_ranges(file, request, results, c.ranges, 4096);
   ASSERT_EQ(status, c.status);
@@ -152,11 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChangedFileCase{"cut_short_one_thread", 200000, "", 1, CountStatus::ReadFailed},
         ChangedFileCase{"cut_short_in_ranges", 200000, "", 6, CountStatus::ReadFailed},
         ChangedFileCase{"cut_by_a_byte_one_thread", 1, "", 1, CountStatus::ReadFailed},
-        ChangedFileCase{"cut_by_a_byte_in_ranges", 1, "", 6, CountStatus::ReadFailed},
-        // Loads from the mapped pages past the new end fault; the count must fail, not die.
-        ChangedFileCase{"grown_in_place", 0, "ERROR\nERROR\n", 1, CountStatus::Counted, true},
-        ChangedFileCase{"cut_short_in_place", 200000, "", 1, CountStatus::ReadFailed, true},
-        ChangedFileCase{"cut_by_a_byte_in_place", 1, "", 1, CountStatus::ReadFailed, true}),
+        ChangedFileCase{"cut_by_a_byte_in_ranges", 1, "", 6, CountStatus::ReadFailed}),
     [](const auto& info) { return std::string(info.param.name); });
 
 #ifdef __linux__

@@ -190,22 +190,13 @@ void BlockCounter::count(ByteSource& source) {
   std::size_t carried = 0;
   bool needles_ready = false;
   for (;;) {
-    const char* text = read_area_ - carried;
-    std::size_t got = 0;
-    // The scans may load bytes before a block and past it, as they do in the buffer.
-    if (const std::string_view block =
-            source.next_in_place(block_size_, carried + kCarryRoom, kReadSlack);
-        !block.empty()) {
-      text = block.data() - carried;
-      got = block.size();
-    } else {
-      const ReadResult read = source.read(read_area_, block_size_);
-      if (!read) {
-        read_failed_ = true;
-        return;
-      }
-      got = *read;
+    char* const text = read_area_ - carried;
+    const ReadResult read = source.read(read_area_, block_size_);
+    if (!read) {
+      read_failed_ = true;
+      return;
     }
+    const std::size_t got = *read;
     const std::size_t size = carried + got;
     if (!needles_ready) {
       // A read gives fewer bytes than asked only at the end of the input.
@@ -215,7 +206,6 @@ void BlockCounter::count(ByteSource& source) {
     }
     const BlockEnd end = count_block(text, size, got == 0);
     if (end.input_ended) return finish_exactly();
-    // Into the buffer even after a block in place: a read may follow it.
     std::memmove(read_area_ - end.tail_size, text + size - end.tail_size, end.tail_size);
     carried = end.tail_size;
   }

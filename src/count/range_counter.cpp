@@ -261,15 +261,8 @@ class RangeSource final : public ByteSource {
         starts_(starts),
         next_(k + 1),
         at_(begin),
-        known_until_(starts.cuts().search_from(k + 1)),
-        released_until_(begin) {}
-  ~RangeSource() override { release_behind(at_); }
-
+        known_until_(starts.cuts().search_from(k + 1)) {}
   ReadResult read(char* destination, std::size_t capacity) override {
-    if (source_.bytes_in_place() != nullptr) {
-      if (!source_.in_place_intact()) return std::nullopt;
-      release_behind(at_);  // what was read in place up to here; what follows is copied
-    }
     std::size_t filled = 0;
     while (filled < capacity) {
       while (!end_known_ && at_ >= known_until_) {
@@ -283,43 +276,10 @@ class RangeSource final : public ByteSource {
       at_ += wanted;
       filled += wanted;
     }
-    released_until_ = at_;
     return filled;
   }
 
-  /// A block in place wherever it lies wholly inside what is known to be this range and
-  /// the bytes loaded past it lie inside the input; the last block of a range is read. A
-  /// block is cut short only by the range's end.
-  std::string_view next_in_place(std::size_t capacity, std::size_t before,
-                                 std::size_t after) override {
-    const char* const bytes = source_.bytes_in_place();
-    if (bytes == nullptr || !source_.in_place_intact() || at_ >= known_until_) return {};
-    const auto size = static_cast<std::uint64_t>(source_.size());
-    const auto length =
-        static_cast<std::size_t>(std::min<std::uint64_t>(capacity, known_until_ - at_));
-    if (length < capacity && !end_known_) return {};
-    if (at_ + length + after > size || at_ < before) return {};
-    if (const std::uint64_t done = (at_ - before) / kReleaseStep * kReleaseStep;
-        done > released_until_)
-      release_behind(done);
-    const std::string_view block(bytes + at_, length);
-    at_ += length;
-    return block;
-  }
-
  private:
-  /// Bytes in place are released up to a multiple of this many: the page cache may map a
-  /// file 2 MiB at a time, and releasing part of such a stretch let none of it go (a
-  /// 256 MiB log then held 36 MiB at its peak, and 5.6 MiB released so).
-  static constexpr std::uint64_t kReleaseStep = 2 << 20;
-
-  /// Releases the bytes in place from where the last release ended up to `until`.
-  void release_behind(std::uint64_t until) {
-    if (source_.bytes_in_place() == nullptr || until <= released_until_) return;
-    source_.release_in_place(released_until_, until - released_until_);
-    released_until_ = until;
-  }
-
   /// Asks the next part where it starts; false when its search failed.
   bool learn_more() {
     if (next_ >= starts_.cuts().count()) {
@@ -350,8 +310,6 @@ class RangeSource final : public ByteSource {
   /// Bytes before it belong to this range; past it once `end_known_`, none.
   std::uint64_t known_until_;
   bool end_known_ = false;
-  /// Bytes in place before it have been released; those read were never in place.
-  std::uint64_t released_until_;
 };
 
 struct RangeCount {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string_view>
 
 namespace quillstone {
 
@@ -18,15 +17,6 @@ class ByteSource {
   virtual ~ByteSource() = default;
   /// Reads up to `capacity` bytes; fewer only at the end of input.
   virtual ReadResult read(char* destination, std::size_t capacity) = 0;
-  /// Up to `capacity` of the next bytes where they lie in memory, not copied, where the
-  /// source holds them so: the `before` bytes of the input before them stand just before
-  /// them, and `after` bytes past them may be loaded. Empty where it cannot give them so;
-  /// read() then goes on from the same place.
-  virtual std::string_view next_in_place(std::size_t capacity, std::size_t before,
-                                         std::size_t after) {
-    (void)capacity, (void)before, (void)after;
-    return {};
-  }
 };
 
 /// Input whose bytes can be read at any offset, by several threads at once.
@@ -42,16 +32,6 @@ class RandomAccessSource {
   /// the positioned reads of all threads behind one another; null when this source
   /// serves every thread as well.
   virtual std::unique_ptr<RandomAccessSource> reader_for_thread() const { return nullptr; }
-  /// The whole input in memory, size() bytes, where it is mapped; null where it is read.
-  virtual const char* bytes_in_place() const { return nullptr; }
-  /// False once the bytes in place were found cut short: what was loaded from them since
-  /// is not the input's, and counting them is a failed read.
-  virtual bool in_place_intact() const { return true; }
-  /// The reader is done with the bytes in place [offset, offset + length), each released
-  /// once: they stay readable, but need hold no memory.
-  virtual void release_in_place(std::uint64_t offset, std::uint64_t length) const {
-    (void)offset, (void)length;
-  }
 };
 
 }  // namespace quillstone

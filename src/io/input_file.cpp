@@ -91,15 +91,13 @@ long read_some_at(int descriptor, std::uint64_t offset, char* destination, std::
 
 InputFile::InputFile(InputFile&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)),
-      size_at_open_(std::exchange(other.size_at_open_, -1)),
-      mapped_(std::move(other.mapped_)) {}
+      size_at_open_(std::exchange(other.size_at_open_, -1)) {}
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
   if (this != &other) {
     close();
     descriptor_ = std::exchange(other.descriptor_, -1);
     size_at_open_ = std::exchange(other.size_at_open_, -1);
-    mapped_ = std::move(other.mapped_);
   }
   return *this;
 }
@@ -158,14 +156,7 @@ std::unique_ptr<RandomAccessSource> InputFile::reader_for_thread() const {
 #endif
 }
 
-bool InputFile::map_in_place() {
-  if (!is_open() || size_at_open_ <= 0) return false;
-  if (!mapped_) mapped_ = MappedFile::map(descriptor_, static_cast<std::uint64_t>(size_at_open_));
-  return static_cast<bool>(mapped_);
-}
-
 void InputFile::close() {
-  mapped_ = MappedFile();
   if (descriptor_ >= 0) close_descriptor(std::exchange(descriptor_, -1));
   size_at_open_ = -1;
 }

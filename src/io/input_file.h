@@ -6,7 +6,6 @@
 #include <string>
 
 #include "io/byte_source.h"
-#include "io/mapped_file.h"
 
 namespace quillstone {
 
@@ -49,17 +48,6 @@ class InputFile final : public ByteSource, public RandomAccessSource {
   /// reads one at a time; elsewhere null, as positioned reads already run side by side.
   std::unique_ptr<RandomAccessSource> reader_for_thread() const override;
 
-  /// Maps the regular file's bytes, up to its size at open, for reading in place; false
-  /// where they stay read (no such file, or the platform maps none). The mapping is
-  /// shared by every reader and is best read by one thread: each reader's mapped pages
-  /// count towards the memory the process holds until they are released.
-  bool map_in_place();
-  const char* bytes_in_place() const override { return mapped_.data(); }
-  bool in_place_intact() const override { return mapped_.intact(); }
-  void release_in_place(std::uint64_t offset, std::uint64_t length) const override {
-    mapped_.release(offset, length);
-  }
-
   void close();
 
  private:
@@ -68,7 +56,6 @@ class InputFile final : public ByteSource, public RandomAccessSource {
   static InputFile adopt(int descriptor);
   int descriptor_ = -1;
   std::int64_t size_at_open_ = -1;
-  MappedFile mapped_;
 };
 
 }  // namespace quillstone
