@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "count/record.h"
 #include "count/record_counter.h"
@@ -51,7 +52,7 @@ std::size_t drop_matches_at_dropped_cr(const char* text, std::size_t size, std::
 
 BlockCounter::BlockCounter(const CountRequest& request, CountResults& results,
                            std::size_t block_size, const SearchKernel& kernel,
-                           SharedSearches* shared, char* buffer)
+                           SharedSearches* shared, const Memory* memory)
     : request_(request),
       results_(results),
       kernel_(kernel),
@@ -60,18 +61,79 @@ BlockCounter::BlockCounter(const CountRequest& request, CountResults& results,
       // Left uninitialised: bytes and entries are written before they are counted (the
       // scans may load bytes around the text, never count them), and a small file then
       // touches only the few pages it needs.
-      storage_(buffer ? nullptr : std::make_unique_for_overwrite<char[]>(buffer_size(block_size))),
+      storage_(memory ? nullptr
+                      : std::make_unique_for_overwrite<char[]>(memory_size(block_size, request))),
+      memory_(memory ? *memory : lay_out(storage_.get(), block_size, request)),
       shared_(shared) {
-  // The lists only where the request wants positions: each is a mapping of its own, and on
-  // all cores every mapping made or dropped stalls the other threads' page faults.
-  if (request_.longest_run)
-    run_positions_ = std::make_unique_for_overwrite<std::uint32_t[]>(block_size_ + kCarryRoom);
-  if (request_.values)
-    marker_positions_ = std::make_unique_for_overwrite<std::uint32_t[]>(block_size_ + kCarryRoom);
   // An aligned destination keeps every read cheap; an unaligned one costs the kernel
   // several times more system time per read.
-  const auto base = reinterpret_cast<std::uintptr_t>(buffer ? buffer : storage_.get()) + kCarryRoom;
+  const auto base = reinterpret_cast<std::uintptr_t>(memory_.block) + kCarryRoom;
   read_area_ = reinterpret_cast<char*>((base + kPage - 1) & ~(kPage - 1));
+}
+
+namespace {
+
+/// Room for `count` objects of `T` at the next multiple of 64 from `at`, which it moves
+/// past them; with `bytes` null only the room is measured. The objects are left
+/// uninitialised.
+template <class T>
+T* take_room(char* bytes, std::size_t& at, std::size_t count) {
+  at = (at + 63) / 64 * 64;
+  T* room = nullptr;
+  if (bytes) {
+    room = reinterpret_cast<T*>(bytes + at);
+    std::uninitialized_default_construct_n(room, count);
+  }
+  at += count * sizeof(T);
+  return room;
+}
+
+/// The one pass's scratch begins this far into a page. The tile scan stores bits for the
+/// positions of the text it loads; with the scratch at the same offset within a page as
+/// the page-aligned block before it, the stores seemed to hold up the loads: 20 strings
+/// took 1.04 times as long as with the scratch placed so, with -c too.
+constexpr std::size_t kScratchPageOffset = 2048 + 384;
+
+/// Moves `at` on to the next place at kScratchPageOffset into a page from `bytes`; with
+/// `bytes` null, on by the most that can take.
+void to_scratch_offset(const char* bytes, std::size_t& at) {
+  if (!bytes) {
+    at += kPage - 1;
+    return;
+  }
+  const std::size_t offset = (reinterpret_cast<std::uintptr_t>(bytes) + at) % kPage;
+  at += (kScratchPageOffset + kPage - offset) % kPage;
+}
+
+/// The memory at `bytes`, or with null only its size, which it leaves in `end`.
+BlockCounter::Memory lay_out_memory(char* bytes, std::size_t block_size,
+                                    const CountRequest& request, std::size_t& end) {
+  // At most 63 bytes are skipped to align the start; measured, always 64.
+  end = 64 - (bytes ? reinterpret_cast<std::uintptr_t>(bytes) % 64 : 0);
+  BlockCounter::Memory memory;
+  memory.block = take_room<char>(bytes, end, BlockCounter::buffer_size(block_size));
+  to_scratch_offset(bytes, end);
+  memory.scratch = take_room<TileScratch>(bytes, end, 1);
+  memory.record_area = take_room<char>(bytes, end, kTileSlack + kMaxRecordLength + kTileSlack);
+  // The lists only where the request wants positions.
+  const std::size_t entries = std::max<std::size_t>(block_size, 1) + kCarryRoom;
+  if (request.longest_run) memory.run_positions = take_room<std::uint32_t>(bytes, end, entries);
+  if (request.values) memory.marker_positions = take_room<std::uint32_t>(bytes, end, entries);
+  return memory;
+}
+
+}  // namespace
+
+BlockCounter::Memory BlockCounter::lay_out(char* bytes, std::size_t block_size,
+                                           const CountRequest& request) {
+  std::size_t end = 0;
+  return lay_out_memory(bytes, block_size, request, end);
+}
+
+std::size_t BlockCounter::memory_size(std::size_t block_size, const CountRequest& request) {
+  std::size_t end = 0;
+  lay_out_memory(nullptr, block_size, request, end);
+  return end;
 }
 
 std::size_t BlockCounter::buffer_size(std::size_t block_size) {
@@ -106,9 +168,7 @@ void BlockCounter::prepare_needles(std::string_view sample, bool small_input) {
     prepare(own_);
   }
   if (!searches_->one_pass) return;
-  scratch_ = std::make_unique<TileScratch>();
-  record_area_ = std::make_unique<char[]>(kTileSlack + kMaxRecordLength + kTileSlack);
-  slot_counts_.assign(searches_->slot_count, 0);
+  slot_count_ = searches_->slot_count;
 }
 
 void BlockCounter::prepare_searches(BlockSearches& searches, std::string_view sample,
@@ -386,7 +446,7 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
       const bool need_positions = k == 0 && runs_wanted;
       const std::size_t found =
           find_in_tile(text, size, tile, tile_end, searches_->needles[k],
-                       need_positions ? run_positions_.get() : nullptr, run_matches);
+                       need_positions ? memory_.run_positions : nullptr, run_matches);
       results_.occurrences[k] += static_cast<std::int64_t>(found);
       if (need_positions) run_matches += found;
       if (!searches_->before_lf[k].empty()) {
@@ -396,7 +456,7 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
     }
     if (values_wanted) {
       marker_matches += find_in_tile(text, size, tile, tile_end, searches_->marker,
-                                     marker_positions_.get(), marker_matches);
+                                     memory_.marker_positions, marker_matches);
     }
   }
   if (runs_wanted) update_runs(text, size, run_matches);
@@ -417,14 +477,14 @@ void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, b
   // The block buffer has room before and after any text in it (kCarryRoom, kReadSlack).
   for (std::size_t tile = 0; tile < size; tile += kMaxTile) {
     const std::size_t tile_end = std::min(size, tile + kMaxTile);
-    if (!slot_counts_.empty())  // else every string is empty: only the marker is searched
-      kernel_.scan_tile(text, size, tile, tile_end, searches_->multi, *scratch_, output);
+    if (slot_count_ != 0)  // else every string is empty: only the marker is searched
+      kernel_.scan_tile(text, size, tile, tile_end, searches_->multi, *memory_.scratch, output);
     if (runs_wanted)
       run_matches += find_in_tile(text, size, tile, tile_end, searches_->run_needle,
-                                  run_positions_.get(), run_matches);
+                                  memory_.run_positions, run_matches);
     if (values_wanted)
       marker_matches += find_in_tile(text, size, tile, tile_end, searches_->marker,
-                                     marker_positions_.get(), marker_matches);
+                                     memory_.marker_positions, marker_matches);
   }
   add_one_pass_totals(results_, true);
   if (runs_wanted) update_runs(text, size, run_matches);
@@ -432,7 +492,7 @@ void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, b
 }
 
 TileOutput BlockCounter::start_one_pass() {
-  std::fill(slot_counts_.begin(), slot_counts_.end(), 0);
+  std::fill_n(slot_counts_.begin(), slot_count_, 0);
   TileOutput output;
   output.counts = slot_counts_.data();
   return output;
@@ -475,9 +535,9 @@ void BlockCounter::update_runs(const char* text, std::size_t size, std::size_t m
   std::size_t unseen = 0;
   const std::string& first = request_.patterns.first();
   if (ends_in_cr(first))
-    matches = drop_matches_at_dropped_cr(text, size, run_positions_.get(), matches, first.size());
+    matches = drop_matches_at_dropped_cr(text, size, memory_.run_positions, matches, first.size());
   for (std::size_t i = 0; i < matches; ++i) {
-    const std::size_t at = run_positions_[i];
+    const std::size_t at = memory_.run_positions[i];
     if (at < unseen) continue;  // another match in a line already counted
     // Lines without string 1 came between when an LF stands before the match's line:
     // looked for back from the match with the vector search. String 1 mostly stands near
@@ -494,10 +554,10 @@ void BlockCounter::update_runs(const char* text, std::size_t size, std::size_t m
 void BlockCounter::collect_block_values(const char* text, std::size_t size, std::size_t matches) {
   const ValueRequest& values = *request_.values;
   const std::size_t kept = ends_in_cr(values.marker)
-                               ? drop_matches_at_dropped_cr(text, size, marker_positions_.get(),
+                               ? drop_matches_at_dropped_cr(text, size, memory_.marker_positions,
                                                             matches, values.marker.size())
                                : matches;
-  enter_values_after(text, text + size, marker_positions_.get(), kept, values.marker.size(),
+  enter_values_after(text, text + size, memory_.marker_positions, kept, values.marker.size(),
                      values.length, results_.values);
 }
 
@@ -525,11 +585,12 @@ void BlockCounter::add_matches(std::string_view text, CountResults& results) {
   // One pass for every string, as in the blocks: the long lines of a log come here, and
   // searching them once per string took 6 % of the time at 20 strings on the benchmark
   // log. The text is copied where the scan may load around it.
-  std::memcpy(record_area_.get() + kTileSlack, text.data(), text.size());
-  const char* const copy = record_area_.get() + kTileSlack;
+  std::memcpy(memory_.record_area + kTileSlack, text.data(), text.size());
+  const char* const copy = memory_.record_area + kTileSlack;
   TileOutput output = start_one_pass();
-  if (!text.empty() && !slot_counts_.empty())
-    kernel_.scan_tile(copy, text.size(), 0, text.size(), searches_->multi, *scratch_, output);
+  if (!text.empty() && slot_count_ != 0)
+    kernel_.scan_tile(copy, text.size(), 0, text.size(), searches_->multi, *memory_.scratch,
+                      output);
   add_one_pass_totals(results, false);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -93,13 +94,32 @@ class SharedSearches {
 /// record in progress. At most one of the two is non-empty at a time.
 class BlockCounter : private StringCounter {
  public:
+  /// The memory a counter works in, besides its searches: laid out by lay_out in bytes
+  /// that its caller owns, so that a thread counting range after range allocates nothing
+  /// of its own. On all cores, each thread's first allocation mapped an arena of its own,
+  /// and the pages of each range's scratch were faulted in anew: the threads' first
+  /// blocks of a 256 MiB log on 15 CPUs waited 0.1 to 6 ms for it.
+  struct Memory {
+    char* block = nullptr;  ///< the block buffer, buffer_size(block_size) bytes
+    TileScratch* scratch = nullptr;
+    /// A record of the exact path, with room for the one pass's loads around it.
+    char* record_area = nullptr;
+    std::uint32_t* run_positions = nullptr;     ///< with -c: matches of string 1
+    std::uint32_t* marker_positions = nullptr;  ///< with values: matches of the marker
+  };
+  /// The bytes of the memory of a counter for `request` with `block_size`.
+  static std::size_t memory_size(std::size_t block_size, const CountRequest& request);
+  /// The memory of a counter for `request` with `block_size`, in memory_size bytes at
+  /// `bytes`, which need be aligned to nothing.
+  static Memory lay_out(char* bytes, std::size_t block_size, const CountRequest& request);
+
   /// With `shared`, the searches are those of every counter given it, prepared by the
-  /// first of them. With `buffer`, buffer_size(block_size) bytes that outlive the counter
-  /// are its block buffer; else it allocates its own.
+  /// first of them. With `memory`, laid out for the same request and block size and
+  /// outliving the counter, it works there; else it allocates its own.
   BlockCounter(const CountRequest& request, CountResults& results,
                std::size_t block_size = kDefaultBlockSize,
                const SearchKernel& kernel = best_kernel(), SharedSearches* shared = nullptr,
-               char* buffer = nullptr);
+               const Memory* memory = nullptr);
   BlockCounter(const BlockCounter&) = delete;
   BlockCounter& operator=(const BlockCounter&) = delete;
 
@@ -180,19 +200,18 @@ class BlockCounter : private StringCounter {
   const std::size_t block_size_;
   const bool raw_search_allowed_;
 
-  std::unique_ptr<char[]> storage_;  ///< the block buffer, when no caller gave one
+  std::unique_ptr<char[]> storage_;  ///< the memory, when no caller gave it
+  Memory memory_;
   /// Where each read lands: page-aligned, with room before it for the carried tail.
   char* read_area_ = nullptr;
-  std::unique_ptr<std::uint32_t[]> run_positions_;     ///< matches of string 1 in the lines
-  std::unique_ptr<std::uint32_t[]> marker_positions_;  ///< matches of the marker in the lines
   SharedSearches* const shared_;
   /// This counter's own searches, used without `shared_`.
   BlockSearches own_;
   const BlockSearches* searches_ = &own_;  ///< the searches in use
-  std::unique_ptr<TileScratch> scratch_;
-  /// A record of the exact path, with room for the one pass's loads around it.
-  std::unique_ptr<char[]> record_area_;
-  std::vector<std::uint64_t> slot_counts_;  ///< the one pass's counter per slot
+  /// The one pass's counter per slot: a slot per distinct string, and one per distinct
+  /// string that ends in CR, with an LF after it.
+  std::array<std::uint64_t, 2 * kMaxPatterns> slot_counts_{};
+  std::size_t slot_count_ = 0;
   /// Non-empty only when the exact path stopped inside a record; the next block then
   /// begins inside that record and finishes it there.
   RecordAssembler assembler_;

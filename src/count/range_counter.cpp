@@ -25,7 +25,7 @@ constexpr std::int64_t kMinimumRange = 2 << 20;
 constexpr std::uint64_t kShareDivisorPerThread = 2;
 /// Ranges are not cut smaller than this for the sake of sharing.
 constexpr std::uint64_t kMinimumShare = 1 << 20;
-/// Each thread's block buffer begins on a page of its own.
+/// Each thread's memory begins on a page of its own.
 constexpr std::size_t kBufferAlignment = 4096;
 
 /// Where the parts of a file begin. The search for the start of part `k`'s range begins
@@ -322,7 +322,7 @@ struct RangeCount {
 /// Finds where range `k` begins and counts it to its end.
 void count_range(const RandomAccessSource& source, StartTable& starts, std::size_t k,
                  const CountRequest& request, std::size_t block_size, const SearchKernel& kernel,
-                 SharedSearches& searches, char* buffer, RangeCount& count) {
+                 SharedSearches& searches, const BlockCounter::Memory& memory, RangeCount& count) {
   const std::unique_ptr<RandomAccessSource> own_reader = source.reader_for_thread();
   const RandomAccessSource& reader = own_reader ? *own_reader : source;
   const StartSearch begin = starts.start_of(k, reader);
@@ -333,7 +333,7 @@ void count_range(const RandomAccessSource& source, StartTable& starts, std::size
     return;
   }
   RangeSource range(reader, starts, k, begin.start);
-  BlockCounter counter(request, count.results, block_size, kernel, &searches, buffer);
+  BlockCounter counter(request, count.results, block_size, kernel, &searches, &memory);
   counter.count(range);
   count.met_end_mark = counter.met_end_mark();
   count.read_failed = counter.read_failed();
@@ -344,18 +344,18 @@ void count_range(const RandomAccessSource& source, StartTable& starts, std::size
 void count_ranges_in_turn(const RandomAccessSource& source, StartTable& starts,
                           std::atomic<std::size_t>& next, const CountRequest& request,
                           std::size_t block_size, const SearchKernel& kernel,
-                          SharedSearches& searches, char* buffer, std::vector<RangeCount>& counts,
-                          bool threaded) {
+                          SharedSearches& searches, const BlockCounter::Memory& memory,
+                          std::vector<RangeCount>& counts, bool threaded) {
   if (threaded) {
     // Written here, the buffer's pages are faulted in by this thread alone. Left to the
     // first read, they were faulted in inside the kernel's copy, which on Linux takes the
     // lock of the whole address space for each page, and waits there behind every other
     // thread mapping its stack or heap: on 15 CPUs and a 256 MiB log, most first reads
     // still took 2 to 11 ms, all ending together.
-    std::memset(buffer, 0, BlockCounter::buffer_size(block_size));
+    std::memset(memory.block, 0, BlockCounter::buffer_size(block_size));
   }
   for (std::size_t k = next.fetch_add(1); k < counts.size(); k = next.fetch_add(1)) {
-    count_range(source, starts, k, request, block_size, kernel, searches, buffer, counts[k]);
+    count_range(source, starts, k, request, block_size, kernel, searches, memory, counts[k]);
   }
 }
 
@@ -407,14 +407,18 @@ CountStatus count_in_ranges(const RandomAccessSource& source, const CountRequest
   std::vector<RangeCount> counts(starts.cuts().count());
   SharedSearches searches;
   std::atomic<std::size_t> next{0};
-  // The block buffers of all threads in one allocation, made before any thread starts. A
-  // buffer of its own per thread is a mapping of its own, and its first read faults in
-  // its pages while the other threads map theirs and their stacks: on 15 CPUs most
-  // threads' first read of a 256 MiB log waited 4 to 12 ms for one another so.
-  const std::size_t buffer_step = (BlockCounter::buffer_size(block_size) + kBufferAlignment - 1) /
-                                  kBufferAlignment * kBufferAlignment;
-  const auto buffers = std::make_unique_for_overwrite<char[]>(buffer_step * thread_count);
-  auto buffer_of = [&](std::size_t t) { return buffers.get() + buffer_step * t; };
+  // The memory of all threads' counters in one allocation, made before any thread
+  // starts and kept from range to range. A buffer of its own per thread is a mapping of
+  // its own, and its first read faults in its pages while the other threads map theirs
+  // and their stacks: on 15 CPUs most threads' first read of a 256 MiB log waited 4 to
+  // 12 ms for one another so.
+  const std::size_t memory_step =
+      (BlockCounter::memory_size(block_size, request) + kBufferAlignment - 1) / kBufferAlignment *
+      kBufferAlignment;
+  const auto memory = std::make_unique_for_overwrite<char[]>(memory_step * thread_count);
+  std::vector<BlockCounter::Memory> memory_of;
+  for (std::size_t t = 0; t < thread_count; ++t)
+    memory_of.push_back(BlockCounter::lay_out(memory.get() + memory_step * t, block_size, request));
 
   // Each thread finds the start of each range it takes, so the searches too run side by
   // side.
@@ -423,12 +427,12 @@ CountStatus count_in_ranges(const RandomAccessSource& source, const CountRequest
     try {
       threads.emplace_back(count_ranges_in_turn, std::cref(source), std::ref(starts),
                            std::ref(next), std::cref(request), block_size, std::cref(kernel),
-                           std::ref(searches), buffer_of(t), std::ref(counts), true);
+                           std::ref(searches), std::cref(memory_of[t]), std::ref(counts), true);
     } catch (const std::system_error&) {
       break;  // no more threads to be had: those started and this one count every range
     }
   }
-  count_ranges_in_turn(source, starts, next, request, block_size, kernel, searches, buffer_of(0),
+  count_ranges_in_turn(source, starts, next, request, block_size, kernel, searches, memory_of[0],
                        counts, thread_count > 1);
   for (std::thread& thread : threads) thread.join();
 
