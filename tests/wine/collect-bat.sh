@@ -21,18 +21,15 @@ collect_bat_check() {
   printf 'ERROR\r\n' > "$t/logs/한국.log"
   QUILLSTONE=$linux "$root/examples/collect.sh" "$t/logs" "$t/want.csv"
   ln -s /proc/self/mem "$t/logs/mem.log"
-  printf 'old\r\n' > "$t/windows.csv"
-  (
-    cd "$t/run"
-    if [ $# -ge 3 ]; then
-      QUILLSTONE=$(realpath --relative-to=. "$3")
-      export QUILLSTONE=${QUILLSTONE//\//\\}
-    else
-      unset QUILLSTONE
-    fi
-    wine cmd /c "$(winepath -w "$bat_folder/collect.bat")" "$(winepath -w "$t/logs")" \
-      "$(winepath -w "$t/windows.csv")"
-  ) 2> "$t/err" || status=$?
+  collect_bat_run "$t" "$bat_folder" "${3:-}" || status=$?
+  # Under load, wine's cmd has now and then failed to start the program for one log
+  # (status 9009, as for a program that is not there); a second run then passed. A
+  # program really missing fails both.
+  if grep -aq 'exit status 9009' "$t/err"; then
+    echo "collect.bat: wine's cmd could not start the program once: $(tr -d '\r' < "$t/err" | grep -a 9009); running it again" >&2
+    status=0
+    collect_bat_run "$t" "$bat_folder" "${3:-}" || status=$?
+  fi
   local cannot_read
   cannot_read=$(printf '\x83t\x83@\x83C\x83\x8b\x82\xaa\x93\xc7\x82\xdd\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1')
   if [ "$status" -ne 1 ]; then
@@ -50,6 +47,24 @@ collect_bat_check() {
   fi
   echo "collect.bat: every name counted under wine as by collect.sh, ?? for the name outside Shift_JIS, the unreadable one named"
   rm -rf "$t"
+}
+
+# collect_bat_run DIR BAT_FOLDER [EXE]: collect.bat over DIR/logs from DIR/run into
+# DIR/windows.csv, which holds a row already, its errors in DIR/err; its status.
+collect_bat_run() {
+  local t=$1 bat_folder=$2 exe=${3:-}
+  printf 'old\r\n' > "$t/windows.csv"
+  (
+    cd "$t/run" || exit
+    if [ -n "$exe" ]; then
+      QUILLSTONE=$(realpath --relative-to=. "$exe")
+      export QUILLSTONE=${QUILLSTONE//\//\\}
+    else
+      unset QUILLSTONE
+    fi
+    wine cmd /c "$(winepath -w "$bat_folder/collect.bat")" "$(winepath -w "$t/logs")" \
+      "$(winepath -w "$t/windows.csv")"
+  ) 2> "$t/err"
 }
 
 # Logs whose names cmd takes apart unless they stay out of %-expansion, beside Japanese
