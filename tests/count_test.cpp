@@ -333,6 +333,49 @@ TEST(RangeCounting, ALongLineIsCutAtRecordStartsAndJoinsAsOnePass) {
 // A file of several MiB on a few threads is cut into more ranges than threads, which the
 // threads take in turn; the ranges still join in file order: the runs across their cuts,
 // and the values, which first come late in the file.
+// A counter's memory, laid out at any address in the bytes memory_size gives: each
+// region aligned, and all of them apart and inside those bytes.
+TEST(CounterMemory, LaidOutWithinItsSizeAtAnyAlignment) {
+  for (const bool with_lists : {false, true}) {
+    CountRequest request;
+    request.patterns.strings = {"x"};
+    request.longest_run = with_lists;
+    if (with_lists) request.values = ValueRequest{"ID=", 3};
+    for (const std::size_t block_size : {std::size_t{1}, std::size_t{4096}, kDefaultBlockSize}) {
+      const std::size_t size = BlockCounter::memory_size(block_size, request);
+      std::vector<char> storage(size + 64);
+      for (std::size_t shift = 0; shift < 64; ++shift) {
+        char* const bytes = storage.data() + shift;
+        const BlockCounter::Memory memory = BlockCounter::lay_out(bytes, block_size, request);
+        const std::size_t entries = block_size + 2 * 4096;  // a block and its carried tail
+        struct Region {
+          const void* at;
+          std::size_t bytes;
+        };
+        std::vector<Region> regions = {
+            {memory.block, BlockCounter::buffer_size(block_size)},
+            {memory.scratch, sizeof(TileScratch)},
+            {memory.record_area, kTileSlack + kMaxRecordLength + kTileSlack}};
+        if (with_lists) {
+          regions.push_back({memory.run_positions, entries * sizeof(std::uint32_t)});
+          regions.push_back({memory.marker_positions, entries * sizeof(std::uint32_t)});
+        } else {
+          EXPECT_EQ(memory.run_positions, nullptr);
+        }
+        const char* end = bytes;
+        for (const Region& region : regions) {
+          const auto* at = static_cast<const char*>(region.at);
+          ASSERT_NE(at, nullptr);
+          EXPECT_EQ(reinterpret_cast<std::uintptr_t>(at) % 64, 0u) << shift;
+          EXPECT_GE(at, end) << "regions overlap, shift " << shift;
+          end = at + region.bytes;
+        }
+        EXPECT_LE(end, bytes + size) << "block " << block_size << ", shift " << shift;
+      }
+    }
+  }
+}
+
 TEST(RangeCounting, RangesTakenInTurnJoinAsOnePass) {
   std::string text;
   for (int line = 0; text.size() < (6u << 20); ++line) {

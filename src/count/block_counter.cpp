@@ -73,12 +73,12 @@ BlockCounter::BlockCounter(const CountRequest& request, CountResults& results,
 
 namespace {
 
-/// Room for `count` objects of `T` at the next multiple of 64 from `at`, which it moves
-/// past them; with `bytes` null only the room is measured. The objects are left
-/// uninitialised.
+/// Room for `count` objects of `T` from `at` on, at the next address that is a multiple of
+/// 64, moving `at` past them; with `bytes` null only the room is measured, with the most
+/// that the alignment can take. The objects are left uninitialised.
 template <class T>
 T* take_room(char* bytes, std::size_t& at, std::size_t count) {
-  at = (at + 63) / 64 * 64;
+  at += bytes ? (64 - (reinterpret_cast<std::uintptr_t>(bytes) + at) % 64) % 64 : 63;
   T* room = nullptr;
   if (bytes) {
     room = reinterpret_cast<T*>(bytes + at);
@@ -108,8 +108,7 @@ void to_scratch_offset(const char* bytes, std::size_t& at) {
 /// The memory at `bytes`, or with null only its size, which it leaves in `end`.
 BlockCounter::Memory lay_out_memory(char* bytes, std::size_t block_size,
                                     const CountRequest& request, std::size_t& end) {
-  // At most 63 bytes are skipped to align the start; measured, always 64.
-  end = 64 - (bytes ? reinterpret_cast<std::uintptr_t>(bytes) % 64 : 0);
+  end = 0;
   BlockCounter::Memory memory;
   memory.block = take_room<char>(bytes, end, BlockCounter::buffer_size(block_size));
   to_scratch_offset(bytes, end);
