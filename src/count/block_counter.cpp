@@ -172,7 +172,9 @@ void BlockCounter::prepare_needles(std::string_view sample, bool small_input) {
 
 void BlockCounter::prepare_searches(BlockSearches& searches, std::string_view sample,
                                     bool small_input) const {
-  std::size_t distinct = request_.values ? 1 : 0;
+  // The needles the one pass would take: the marker is never among them, being searched
+  // alone over each tile beside it.
+  std::size_t distinct = 0;
   const auto& strings = request_.patterns.strings;
   searches.before_lf.clear();
   for (std::size_t k = 0; k < strings.size(); ++k) {

@@ -15,8 +15,13 @@ namespace {
 /// 1.17 times as long as the needles alone at 4 needles and 1.03 at 5; on the sparse log
 /// 0.99 at 4 and 0.88 at 5. With the AVX-512 single-string scans, the needles alone took
 /// 0.88 times as long as the one pass at 5 needles on the dense log but 1.12 on the sparse
-/// one, so the switch stays at 5 for both kernels.
+/// one, so the switch stays at 5 for the AVX2 kernel.
 constexpr std::size_t kOnePassFrom = 5;
+/// With its one pass filtering 64 positions a step, 4 strings took 0.93 times as long in
+/// one pass as alone on the sparse log and 1.06 on the dense one (paired, one core): at 5
+/// strings the two logs already part so (1.12 and 0.88 the other way round). Searched
+/// alone, 4 strings on the sparse log took up to 1.21 times as long as 5 in one pass.
+constexpr std::size_t kOnePassFromAvx512 = 4;
 /// Over a file of 16 KB with 20 strings, the one pass (with its plan) and the needles alone
 /// took the same time, over 4 KB the needles alone 0.94 of it; over a one-line file the
 /// plan took a fifth of the run.
@@ -40,8 +45,8 @@ constexpr SearchKernel kAvx2OnePass{
 // the plain lines' shape, with 64 bytes a load and the pair's second compare masked by its
 // first, and the one pass's filter 64 positions a step.
 constexpr SearchKernel kAvx512{
-    "avx512",     find_matches_avx512, scan_shape_avx512,          scan_tile_avx512,
-    kOnePassFrom, kOnePassInputFrom,   count_in_plain_lines_avx512};
+    "avx512",           find_matches_avx512, scan_shape_avx512,          scan_tile_avx512,
+    kOnePassFromAvx512, kOnePassInputFrom,   count_in_plain_lines_avx512};
 constexpr SearchKernel kAvx512OnePass{
     "avx512-one-pass",          find_matches_avx512, scan_shape_avx512, scan_tile_avx512, 1, 0,
     count_in_plain_lines_avx512};
