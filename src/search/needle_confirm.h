@@ -85,10 +85,13 @@ enum class StepConfirm {
   Rare,      ///< confirm_candidates, in the steps that have any
 };
 
-inline StepConfirm step_confirm_of(const NeedleSearch& needle) {
-  return pair_is_needle(needle) ? StepConfirm::ByBits
-         : needle.frequent      ? StepConfirm::Frequent
-                                : StepConfirm::Rare;
+/// What `scan.template operator()<kConfirm>()` gives for the step confirmation of
+/// `needle`: the vector twins' loops, each instantiated for every kind.
+template <class Scan>
+auto with_step_confirm(const NeedleSearch& needle, Scan&& scan) {
+  if (pair_is_needle(needle)) return scan.template operator()<StepConfirm::ByBits>();
+  if (needle.frequent) return scan.template operator()<StepConfirm::Frequent>();
+  return scan.template operator()<StepConfirm::Rare>();
 }
 
 /// `count` and the matches among a step's candidates, where no positions are wanted.

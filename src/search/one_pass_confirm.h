@@ -1,13 +1,14 @@
 #pragma once
 
-// What the scalar and AVX2 tile scans share: a candidate confirmed needle by needle, and
-// the counts of the exact buckets.
+// What the scalar and vector tile scans share: a candidate confirmed needle by needle, the
+// counts of the exact buckets, and the vector filters' candidate lists.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "search/one_pass.h"
 #include "search/words.h"
+#include "search/x86.h"
 
 namespace quillstone {
 
@@ -46,5 +47,27 @@ inline void confirm_candidate(const char* text, std::size_t size, std::size_t p,
 void add_exact_counts(std::size_t size, std::size_t begin, std::size_t end,
                       const MultiSearch& search, const std::uint8_t* bits,
                       const std::uint64_t* exact_bits, TileOutput& output);
+
+#ifdef QUILLSTONE_X86_64
+/// Appends to the tile's `count` candidates the positions from `base` of the bits set in
+/// `found`, a 64-position step's candidate mask: six entries written without a branch on
+/// how many there are (kScratchSlack has room for them), a loop only past that.
+__attribute__((target("bmi,popcnt"), always_inline)) inline void append_step_candidates(
+    std::uint32_t* candidates, std::size_t& count, std::uint64_t found, std::uint32_t base) {
+  std::uint32_t* out = candidates + count;
+  const auto found_count = static_cast<std::size_t>(_mm_popcnt_u64(found));
+  count += found_count;
+  for (int k = 0; k < 6; ++k) {
+    out[k] = base + static_cast<std::uint32_t>(_tzcnt_u64(found));
+    found = _blsr_u64(found);
+  }
+  if (found_count <= 6) return;
+  out += 6;
+  do {
+    *out++ = base + static_cast<std::uint32_t>(_tzcnt_u64(found));
+    found = _blsr_u64(found);
+  } while (found != 0);
+}
+#endif
 
 }  // namespace quillstone

@@ -334,8 +334,7 @@ __attribute__((target("avx2,bmi,popcnt"), always_inline)) inline void scan_tile_
   const unsigned exact = search.exact;
   std::uint32_t* const candidates = scratch.candidates;
   std::size_t count = 0;
-  // Two steps of 32 positions make one 64-bit mask of candidates, written without a
-  // branch on how many there are: six entries whatever the count, a loop only past that.
+  // Two steps of 32 positions make one 64-bit mask of candidates for the list.
   for (std::size_t p = begin; p < end; p += 64) {
     std::uint64_t found = 0;
     for (std::size_t half = 0; half < 64; half += 32) {
@@ -358,20 +357,7 @@ __attribute__((target("avx2,bmi,popcnt"), always_inline)) inline void scan_tile_
                    _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(bits, verified), zero))))
                << half;
     }
-    std::uint32_t* out = candidates + count;
-    const auto found_count = static_cast<std::size_t>(_mm_popcnt_u64(found));
-    count += found_count;
-    const auto base = static_cast<std::uint32_t>(p);
-    for (int k = 0; k < 6; ++k) {
-      out[k] = base + static_cast<std::uint32_t>(_tzcnt_u64(found));
-      found = _blsr_u64(found);
-    }
-    if (found_count <= 6) continue;
-    out += 6;
-    do {
-      *out++ = base + static_cast<std::uint32_t>(_tzcnt_u64(found));
-      found = _blsr_u64(found);
-    } while (found != 0);
+    append_step_candidates(candidates, count, found, static_cast<std::uint32_t>(p));
   }
   confirm_candidates_avx2(text, size, begin, search, scratch.bits, candidates, count,
                           scratch.frame_hits, output);

@@ -6,6 +6,7 @@
 // AVX2 scan writes it, and the confirmation is the AVX2 scan's own (confirm_tile_avx2):
 // it compares 16-byte frames, which 64-byte registers would not make faster.
 #include "search/one_pass.h"
+#include "search/one_pass_confirm.h"
 #include "search/x86.h"
 
 #ifdef QUILLSTONE_X86_64
@@ -52,8 +53,7 @@ scan_tile_with_avx512(const char* text, std::size_t size, std::size_t begin, std
   const unsigned exact = search.exact;
   std::uint32_t* const candidates = scratch.candidates;
   std::size_t count = 0;
-  // One step of 64 positions makes one 64-bit mask of candidates, written without a
-  // branch on how many there are: six entries whatever the count, a loop only past that.
+  // One step of 64 positions makes one 64-bit mask of candidates for the list.
   for (std::size_t p = begin; p < end; p += 64) {
     __m512i bits = window_bits_avx512<kLowNibbles>(text + p, table);
     // Positions past the tile's end have no bits.
@@ -66,20 +66,7 @@ scan_tile_with_avx512(const char* text, std::size_t size, std::size_t begin, std
           static_cast<std::uint64_t>(_mm_popcnt_u64(_mm512_test_epi8_mask(bits, bit)));
     }
     std::uint64_t found = _mm512_test_epi8_mask(bits, verified);
-    std::uint32_t* out = candidates + count;
-    const auto found_count = static_cast<std::size_t>(_mm_popcnt_u64(found));
-    count += found_count;
-    const auto base = static_cast<std::uint32_t>(p);
-    for (int k = 0; k < 6; ++k) {
-      out[k] = base + static_cast<std::uint32_t>(_tzcnt_u64(found));
-      found = _blsr_u64(found);
-    }
-    if (found_count <= 6) continue;
-    out += 6;
-    do {
-      *out++ = base + static_cast<std::uint32_t>(_tzcnt_u64(found));
-      found = _blsr_u64(found);
-    } while (found != 0);
+    append_step_candidates(candidates, count, found, static_cast<std::uint32_t>(p));
   }
   confirm_tile_avx2(text, size, begin, end, search, scratch, count, exact_bits, output);
 }

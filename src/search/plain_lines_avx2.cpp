@@ -77,18 +77,9 @@ PlainLinesCount count_in_plain_lines_avx2(const char* text, std::size_t size,
                                           const NeedleSearch& needle) {
   if (needle.bytes.empty()) return {};
   std::size_t end = 0;
-  std::size_t in_spans = 0;
-  switch (step_confirm_of(needle)) {
-    case StepConfirm::ByBits:
-      in_spans = count_in_clean_spans<StepConfirm::ByBits>(text, size, needle, end);
-      break;
-    case StepConfirm::Frequent:
-      in_spans = count_in_clean_spans<StepConfirm::Frequent>(text, size, needle, end);
-      break;
-    case StepConfirm::Rare:
-      in_spans = count_in_clean_spans<StepConfirm::Rare>(text, size, needle, end);
-      break;
-  }
+  const std::size_t in_spans = with_step_confirm(needle, [&]<StepConfirm kConfirm>() {
+    return count_in_clean_spans<kConfirm>(text, size, needle, end);
+  });
   return plain_lines_up_to(text, size, needle, end, in_spans);
 }
 
