@@ -22,15 +22,25 @@ collect_bat_check() {
   QUILLSTONE=$linux "$root/examples/collect.sh" "$t/logs" "$t/want.csv"
   ln -s /proc/self/mem "$t/logs/mem.log"
   collect_bat_run "$t" "$bat_folder" "${3:-}" || status=$?
-  # Under load, wine's cmd has now and then failed to start the program for one log
-  # (status 9009, as for a program that is not there); a second run then passed. A
-  # program really missing fails both.
-  if grep -aq 'exit status 9009' "$t/err"; then
-    echo "collect.bat: wine's cmd could not start the program once: $(tr -d '\r' < "$t/err" | grep -a 9009); running it again" >&2
+  local first
+  if ! first=$(collect_bat_verdict "$t" "$status" 2>&1); then
+    # Under load, wine's cmd has failed now and then: once it could not start the program
+    # for one log (status 9009, as for a program that is not there), once it wrote
+    # nothing at all; a second run passed each time. A fault of collect.bat or of the
+    # program fails both runs.
+    echo "$first; running it again, as wine's cmd fails now and then under load" >&2
     status=0
     collect_bat_run "$t" "$bat_folder" "${3:-}" || status=$?
+    collect_bat_verdict "$t" "$status" || return 1
   fi
-  local cannot_read
+  echo "collect.bat: every name counted under wine as by collect.sh, ?? for the name outside Shift_JIS, the unreadable one named"
+  rm -rf "$t"
+}
+
+# collect_bat_verdict DIR STATUS: whether collect.bat's run, which left STATUS, wrote what
+# collect_bat_check wants; what it did not, said on standard error.
+collect_bat_verdict() {
+  local t=$1 status=$2 cannot_read
   cannot_read=$(printf '\x83t\x83@\x83C\x83\x8b\x82\xaa\x93\xc7\x82\xdd\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1')
   if [ "$status" -ne 1 ]; then
     echo "collect.bat: status $status with a file that cannot be read, not 1 (in $t)" >&2
@@ -45,8 +55,6 @@ collect_bat_check() {
     echo "collect.bat: the failed file is not named with the message: $(cat -v "$t/err")" >&2
     return 1
   fi
-  echo "collect.bat: every name counted under wine as by collect.sh, ?? for the name outside Shift_JIS, the unreadable one named"
-  rm -rf "$t"
 }
 
 # collect_bat_run DIR BAT_FOLDER [EXE]: collect.bat over DIR/logs from DIR/run into
