@@ -262,11 +262,8 @@ TEST(SearchKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
       std::sort(strings.begin(), strings.end());
       strings.erase(std::unique(strings.begin(), strings.end()), strings.end());
       std::vector<MultiNeedle> wanted;
-      for (std::size_t k = 0; k < strings.size(); ++k) {
-        const std::int32_t list =
-            k < kPositionLists && random() % 2 ? static_cast<std::int32_t>(k) : -1;
-        wanted.push_back({strings[k], static_cast<std::uint32_t>(k), list});
-      }
+      for (std::size_t k = 0; k < strings.size(); ++k)
+        wanted.push_back({strings[k], static_cast<std::uint32_t>(k)});
       std::string text(random() % 20000, 'a');
       if (few_letters) {
         for (char& c : text) c = letters[random() % letters.size()];
@@ -307,41 +304,27 @@ TEST(SearchKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
           prepare_multi_search(wanted, std::string_view(text).substr(0, sample));
       low_nibble_rounds += search.low_nibbles;
       std::vector<std::uint64_t> counts(wanted.size());
-      std::vector<std::vector<std::uint32_t>> lists(kPositionLists,
-                                                    std::vector<std::uint32_t>(text.size() + 1));
       TileOutput output;
       output.counts = counts.data();
-      for (std::size_t l = 0; l < kPositionLists; ++l) output.lists[l] = lists[l].data();
       for (std::size_t begin = 0; begin < text.size();) {
         const std::size_t end = std::min(text.size(), begin + 1 + random() % kMaxTile);
         kernel->scan_tile(at, text.size(), begin, end, search, *scratch, output);
         begin = end;
       }
       auto failed_round = [&] {
-        std::string lists_of;
-        for (const MultiNeedle& needle : wanted)
-          if (needle.list >= 0) lists_of += " " + testing::shown(needle.bytes);
         return std::string(kernel->name) + " seed " + std::to_string(kSeed) + " round " +
-               std::to_string(round) + " strings " + testing::shown(strings) + " listed" +
-               lists_of + " sample " + std::to_string(sample) + " bytes, text (" +
-               std::to_string(text.size()) + " bytes) " + testing::shown(text) + " between " +
-               testing::shown(before) + " and " + testing::shown(after);
+               std::to_string(round) + " strings " + testing::shown(strings) + " sample " +
+               std::to_string(sample) + " bytes, text (" + std::to_string(text.size()) +
+               " bytes) " + testing::shown(text) + " between " + testing::shown(before) + " and " +
+               testing::shown(after);
       };
       for (std::size_t k = 0; k < wanted.size(); ++k) {
-        std::vector<std::uint32_t> expected;
+        std::uint64_t expected = 0;
         for (auto hit = text.find(strings[k]); hit != std::string::npos;
              hit = text.find(strings[k], hit + 1))
-          expected.push_back(static_cast<std::uint32_t>(hit));
-        ASSERT_EQ(counts[k], expected.size())
+          ++expected;
+        ASSERT_EQ(counts[k], expected)
             << "needle " << testing::shown(strings[k]) << ", " << failed_round();
-        if (wanted[k].list >= 0) {
-          const auto list = static_cast<std::size_t>(wanted[k].list);
-          std::vector<std::uint32_t> got(
-              lists[list].begin(),
-              lists[list].begin() + static_cast<std::ptrdiff_t>(output.stored[list]));
-          ASSERT_EQ(got, expected)
-              << "list of " << testing::shown(strings[k]) << ", " << failed_round();
-        }
       }
     }
   }

@@ -225,7 +225,7 @@ void BlockCounter::prepare_multi_search(BlockSearches& searches) const {
       continue;
     }
     slot_of[k] = static_cast<std::uint32_t>(wanted.size());
-    wanted.push_back({strings[k], slot_of[k], -1});
+    wanted.push_back({strings[k], slot_of[k]});
   }
   std::vector<std::uint32_t>& before_lf_slot_of = searches.before_lf_slot_of;
   before_lf_slot_of.clear();
@@ -237,7 +237,7 @@ void BlockCounter::prepare_multi_search(BlockSearches& searches) const {
       continue;
     }
     before_lf_slot_of[k] = static_cast<std::uint32_t>(wanted.size());
-    wanted.push_back({searches.before_lf[k], before_lf_slot_of[k], -1});
+    wanted.push_back({searches.before_lf[k], before_lf_slot_of[k]});
   }
   searches.slot_count = wanted.size();
   searches.multi = quillstone::prepare_multi_search(wanted, searches.sample);

@@ -41,8 +41,6 @@ constexpr std::size_t window_length(bool low_nibbles) {
 inline constexpr std::size_t kBucketCount = 8;
 /// Most window positions one tile scan takes.
 inline constexpr std::size_t kMaxTile = 8192;
-/// Lists of match positions that a tile scan can fill: the run's and the marker's.
-inline constexpr std::size_t kPositionLists = 2;
 
 /// The frame is the 16 bytes [p - kFrameHalf, p + kFrameHalf) around a candidate p (where
 /// a window starts): two 8-byte words, or one 16-byte load, that hold every needle of up
@@ -72,7 +70,6 @@ inline constexpr std::size_t kLanes = 4;
 struct MultiNeedle {
   std::string_view bytes;  ///< not empty; must outlive the search
   std::uint32_t slot;      ///< which counter its matches add to
-  std::int32_t list;       ///< which position list gets its match offsets, or -1
 };
 
 /// One needle as the confirmation sees it at a candidate position p (where its window
@@ -83,7 +80,6 @@ struct BucketNeedle {
   std::uint32_t offset = 0;          ///< of the window in the needle
   std::uint32_t length = 0;
   std::uint32_t slot = 0;
-  std::int32_t list = -1;
   bool frame_holds_all = true;  ///< else a frame match is checked over the whole needle
   const char* bytes = nullptr;
 };
@@ -122,23 +118,19 @@ struct MultiSearch {
   static constexpr std::uint32_t kNoLaneSlot = ~std::uint32_t{0};
   alignas(32) BucketLanes bucket_lanes[kBucketCount] = {};
   std::uint32_t lane_slot[kBucketCount][kLanes] = {};
-  /// Buckets confirmed only needle by needle: over 4 needles, or a needle with a position
-  /// list that the frame cannot hold.
+  /// Buckets confirmed only needle by needle: over 4 needles, or a needle longer than the
+  /// frame whose window is common (kPartialPassesMost).
   std::uint8_t one_by_one = 0;
   /// Buckets of needles 0 to 3 of which some are longer than the frame holds, and those
   /// needles' lanes: a frame match of theirs is compared over the whole needle, and their
   /// lanes have no slot (kNoLaneSlot), so that only those comparisons count.
   std::uint8_t partial = 0;
   std::uint8_t partial_lanes[kBucketCount] = {};
-  std::uint8_t listed = 0;  ///< buckets with a needle that has a position list
 };
 
-/// What tile scans add to: a counter per slot, and the position lists with how many
-/// entries each holds (each list needs room for one entry per position scanned).
+/// What tile scans add to: a counter per slot.
 struct TileOutput {
   std::uint64_t* counts = nullptr;
-  std::uint32_t* lists[kPositionLists] = {};
-  std::size_t stored[kPositionLists] = {};
 };
 
 /// Working storage of the tile scans, reused from tile to tile.

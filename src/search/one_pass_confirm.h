@@ -13,9 +13,9 @@
 namespace quillstone {
 
 /// Confirms the candidate at p, in the buckets `buckets`, needle by needle: the frame's two
-/// words around it hold every needle of those buckets that fits in it. Counts and list
-/// lengths grow by the comparison's result, as a branch per candidate mispredicts too
-/// often on needles found in most lines.
+/// words around it hold every needle of those buckets that fits in it. Counts grow by the
+/// comparison's result, as a branch per candidate mispredicts too often on needles found
+/// in most lines.
 inline void confirm_candidate(const char* text, std::size_t size, std::size_t p, unsigned buckets,
                               const MultiSearch& search, TileOutput& output) {
   const BucketNeedle* const needles = search.needles.data();
@@ -33,11 +33,6 @@ inline void confirm_candidate(const char* text, std::size_t size, std::size_t p,
       if (!needle.frame_holds_all && hit)
         hit = equal_bytes(text + start, needle.bytes, needle.length);
       output.counts[needle.slot] += hit;
-      if (needle.list >= 0) {
-        const auto list = static_cast<std::size_t>(needle.list);
-        output.lists[list][output.stored[list]] = static_cast<std::uint32_t>(start);
-        output.stored[list] += hit;
-      }
     }
   } while (buckets != 0);
 }

@@ -312,8 +312,7 @@ std::vector<BucketPlan> merge_buckets(const std::vector<WindowGroup>& groups,
     add_window(plan, groups[g].window, low_nibbles);
     const MultiNeedle& only = needles[groups[g].members[0]];
     // Low nibbles alone never tell a needle's bytes for sure.
-    plan.exact =
-        !low_nibbles && plan.needles == 1 && only.bytes.size() <= kWindowLength && only.list < 0;
+    plan.exact = !low_nibbles && plan.needles == 1 && only.bytes.size() <= kWindowLength;
     plans.push_back(plan);
   }
   // Each bucket's own cost, kept rather than asked for again at every pair it is in.
@@ -371,7 +370,6 @@ void add_bucket_needle(MultiSearch& search, std::size_t b, const MultiNeedle& ne
   entry.offset = static_cast<std::uint32_t>(offset);
   entry.length = static_cast<std::uint32_t>(bytes.size());
   entry.slot = needle.slot;
-  entry.list = needle.list;
   entry.bytes = bytes.data();
   // Built byte by byte in memory, so the words match a load on any byte order.
   unsigned char frame[kFrameBytes] = {};
@@ -399,10 +397,9 @@ void add_bucket_needle(MultiSearch& search, std::size_t b, const MultiNeedle& ne
       search.partial_lanes[b] |= static_cast<std::uint8_t>(1u << lane_of(n));
     }
   }
-  if (n >= kLanes || (!entry.frame_holds_all && (entry.list >= 0 || passes > kPartialPassesMost))) {
+  if (n >= kLanes || (!entry.frame_holds_all && passes > kPartialPassesMost)) {
     search.one_by_one |= bit;
   }
-  if (entry.list >= 0) search.listed |= bit;
   search.needles.push_back(entry);
 }
 

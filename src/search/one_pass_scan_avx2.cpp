@@ -115,54 +115,18 @@ void confirm_frame_hits(const char* text, std::size_t size, const MultiSearch& s
   }
 }
 
-/// The needles that keep a position list, as the confirmation finds them: the bit of
-/// their lane in a candidate's hit bits (4 per bucket) and their start before the window.
-struct ListedNeedles {
-  std::size_t count = 0;
-  unsigned bit[kPositionLists] = {};
-  std::uint32_t offset[kPositionLists] = {};
-  std::size_t list[kPositionLists] = {};
-};
-
-ListedNeedles listed_needles(const MultiSearch& search) {
-  ListedNeedles listed;
-  for (unsigned rest = search.listed; rest != 0; rest &= rest - 1) {
-    const unsigned bucket = static_cast<unsigned>(__builtin_ctz(rest));
-    for (std::uint32_t e = search.bucket_begin[bucket]; e < search.bucket_begin[bucket + 1]; ++e) {
-      const BucketNeedle& needle = search.needles[e];
-      if (needle.list < 0 || listed.count == kPositionLists) continue;
-      listed.bit[listed.count] = 4 * bucket + lane_of(e - search.bucket_begin[bucket]);
-      listed.offset[listed.count] = needle.offset;
-      listed.list[listed.count] = static_cast<std::size_t>(needle.list);
-      ++listed.count;
-    }
-  }
-  return listed;
-}
-
 /// Confirms candidates [first, last), whose frames lie in the text, with the needles of
 /// each bucket 4 at once and no test per candidate of its own; with kPartial, needles
-/// longer than the frame are compared whole where their frames match. The hits of the
-/// `kLists` listed needles are stored without a branch: the entry is written at every
-/// candidate and the list grows by the hit.
-template <std::size_t kLists, bool kPartial>
-AVX2_INLINE void confirm_inside_avx2(const char* text, std::size_t begin, const MultiSearch& search,
-                                     const std::uint8_t* bits, const std::uint32_t* candidates,
-                                     std::size_t first, std::size_t last,
-                                     const ListedNeedles& listed,
-                                     std::uint64_t (&totals)[kBucketCount][kLanes],
-                                     FrameHits& frame_hits, TileOutput& output) {
+/// longer than the frame are compared whole where their frames match. Called once a tile,
+/// out of line: inlined, it had the compiler keep a value of its caller in memory across
+/// every candidate (1 % more instructions at 20 strings on the dense log).
+template <bool kPartial>
+__attribute__((target("avx2,bmi,popcnt"), noinline, aligned(64))) void confirm_inside_avx2(
+    const char* text, std::size_t begin, const MultiSearch& search, const std::uint8_t* bits,
+    const std::uint32_t* candidates, std::size_t first, std::size_t last,
+    std::uint64_t (&totals)[kBucketCount][kLanes], FrameHits& frame_hits) {
   const __m256i zero = _mm256_setzero_si256();
   const unsigned verified = search.verified;
-  // The lists' ends are kept in locals, not in `output`: there each candidate's add waited
-  // for the one before it through memory.
-  constexpr std::size_t kSlots = kLists > 0 ? kLists : 1;
-  std::uint32_t* entries[kSlots] = {};
-  std::size_t stored[kSlots] = {};
-  for (std::size_t k = 0; k < kLists; ++k) {
-    entries[k] = output.lists[listed.list[k]];
-    stored[k] = output.stored[listed.list[k]];
-  }
   // A candidate adds at most 1 to each byte: 255 of them fill none.
   for (std::size_t i = first; i < last;) {
     __m256i tally = zero;
@@ -171,7 +135,6 @@ AVX2_INLINE void confirm_inside_avx2(const char* text, std::size_t begin, const 
       const std::size_t p = candidates[i];
       unsigned buckets = bits[p - begin] & verified;
       const __m256i around = _mm256_broadcastsi128_si256(load_sse2(text + p - kFrameHalf));
-      std::uint32_t hit_bits = 0;  // 4 a bucket, lane by lane
       std::uint32_t partial_bits = 0;
       do {
         const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
@@ -180,59 +143,17 @@ AVX2_INLINE void confirm_inside_avx2(const char* text, std::size_t begin, const 
         const __m256i hits = bucket_hits_avx2(around, bucket_lanes);
         tally = tally_hits(tally, hits, bucket_lanes);
         if (kPartial) partial_bits |= partial_frame_hits(hits, search, bucket);
-        if (kLists > 0) {
-          hit_bits |= static_cast<std::uint32_t>(_mm256_movemask_pd(_mm256_castsi256_pd(hits)))
-                      << (4 * bucket);
-        }
       } while (buckets != 0);
       if (kPartial) frame_hits.add(i, partial_bits);
-      for (std::size_t k = 0; k < kLists; ++k) {
-        entries[k][stored[k]] = static_cast<std::uint32_t>(p - listed.offset[k]);
-        stored[k] += (hit_bits >> listed.bit[k]) & 1;
-      }
     }
     add_tally(tally, totals);
-  }
-  for (std::size_t k = 0; k < kLists; ++k) output.stored[listed.list[k]] = stored[k];
-}
-
-/// confirm_inside_avx2 for the search's lists, and with needles longer than the frame
-/// only where the search has them: a list is never kept by such a needle (one_by_one).
-AVX2_INLINE void confirm_inside_listed_avx2(const char* text, std::size_t begin,
-                                            const MultiSearch& search, const std::uint8_t* bits,
-                                            const std::uint32_t* candidates, std::size_t first,
-                                            std::size_t last, const ListedNeedles& listed,
-                                            std::uint64_t (&totals)[kBucketCount][kLanes],
-                                            FrameHits& frame_hits, TileOutput& output) {
-  static_assert(kPositionLists == 2, "one instance for each number of lists");
-  if (search.partial != 0) {
-    if (listed.count == 0) {
-      confirm_inside_avx2<0, true>(text, begin, search, bits, candidates, first, last, listed,
-                                   totals, frame_hits, output);
-    } else if (listed.count == 1) {
-      confirm_inside_avx2<1, true>(text, begin, search, bits, candidates, first, last, listed,
-                                   totals, frame_hits, output);
-    } else {
-      confirm_inside_avx2<2, true>(text, begin, search, bits, candidates, first, last, listed,
-                                   totals, frame_hits, output);
-    }
-  } else if (listed.count == 0) {
-    confirm_inside_avx2<0, false>(text, begin, search, bits, candidates, first, last, listed,
-                                  totals, frame_hits, output);
-  } else if (listed.count == 1) {
-    confirm_inside_avx2<1, false>(text, begin, search, bits, candidates, first, last, listed,
-                                  totals, frame_hits, output);
-  } else {
-    confirm_inside_avx2<2, false>(text, begin, search, bits, candidates, first, last, listed,
-                                  totals, frame_hits, output);
   }
 }
 
 /// The candidates confirmed with the needles of a bucket compared 4 at once: the frame
 /// around each candidate, broadcast to both halves, against the frames of needles 0 and 1
 /// and of needles 2 and 3, a needle matching when both its words do. Candidates near the
-/// text's edges, and buckets the frames cannot serve, go needle by needle. Candidates are
-/// taken in order, so that the lists ascend.
+/// text's edges, and buckets the frames cannot serve, go needle by needle.
 __attribute__((target("avx2"), always_inline)) inline void confirm_candidates_avx2(
     const char* text, std::size_t size, std::size_t begin, const MultiSearch& search,
     const std::uint8_t* bits, const std::uint32_t* candidates, std::size_t count,
@@ -268,18 +189,6 @@ __attribute__((target("avx2"), always_inline)) inline void confirm_candidates_av
         const __m256i hits = bucket_hits_avx2(around, bucket_lanes);
         tally = tally_hits(tally, hits, bucket_lanes);
         partial_bits |= partial_frame_hits(hits, search, bucket);
-        if ((search.listed >> bucket) & 1) {
-          const auto lanes = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(hits)));
-          for (std::uint32_t e = search.bucket_begin[bucket]; e < search.bucket_begin[bucket + 1];
-               ++e) {
-            const BucketNeedle& needle = search.needles[e];
-            if (needle.list < 0) continue;
-            const std::uint32_t n = e - search.bucket_begin[bucket];
-            const auto list = static_cast<std::size_t>(needle.list);
-            output.lists[list][output.stored[list]] = static_cast<std::uint32_t>(p - needle.offset);
-            output.stored[list] += (lanes >> lane_of(n)) & 1;
-          }
-        }
       } while (buckets != 0);
       frame_hits.add(i, partial_bits);
       // A candidate adds at most 1 to each byte.
@@ -304,8 +213,13 @@ __attribute__((target("avx2"), always_inline)) inline void confirm_candidates_av
       confirm_candidate(text, size, p, bits[p - begin] & verified, search, output);
     };
     for (std::size_t i = 0; i < first; ++i) needle_by_needle(i);
-    confirm_inside_listed_avx2(text, begin, search, bits, candidates, first, last,
-                               listed_needles(search), totals, frame_hits, output);
+    if (search.partial != 0) {
+      confirm_inside_avx2<true>(text, begin, search, bits, candidates, first, last, totals,
+                                frame_hits);
+    } else {
+      confirm_inside_avx2<false>(text, begin, search, bits, candidates, first, last, totals,
+                                 frame_hits);
+    }
     for (std::size_t i = last; i < count; ++i) needle_by_needle(i);
   }
   confirm_frame_hits(text, size, search, candidates, frame_hits, output);
