@@ -84,6 +84,24 @@ AVX2_INLINE std::uint32_t partial_frame_hits(__m256i hits, const MultiSearch& se
   return (lanes & search.partial_lanes[bucket]) << (4 * bucket);
 }
 
+/// Confirms the frame `around` of one candidate against the needles of each bucket in
+/// `buckets` (not empty), 4 at once, adding their hits to `tally`; with kPartial, returns
+/// the lanes of needles longer than the frame whose frames matched (partial_frame_hits).
+template <bool kPartial>
+AVX2_INLINE std::uint32_t tally_buckets(__m256i around, unsigned buckets, const MultiSearch& search,
+                                        __m256i& tally) {
+  std::uint32_t partial_bits = 0;
+  do {
+    const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
+    buckets &= buckets - 1;
+    const BucketLanes& bucket_lanes = search.bucket_lanes[bucket];
+    const __m256i hits = bucket_hits_avx2(around, bucket_lanes);
+    tally = tally_hits(tally, hits, bucket_lanes);
+    if (kPartial) partial_bits |= partial_frame_hits(hits, search, bucket);
+  } while (buckets != 0);
+  return partial_bits;
+}
+
 /// The frame hits of needles longer than the frame, kept during the confirmation without a
 /// branch: an entry is written at every candidate and the list grows when it has one.
 struct FrameHits {
@@ -135,15 +153,7 @@ __attribute__((target("avx2,bmi,popcnt"), noinline, aligned(64))) void confirm_i
       const std::size_t p = candidates[i];
       unsigned buckets = bits[p - begin] & verified;
       const __m256i around = _mm256_broadcastsi128_si256(load_sse2(text + p - kFrameHalf));
-      std::uint32_t partial_bits = 0;
-      do {
-        const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
-        buckets &= buckets - 1;
-        const BucketLanes& bucket_lanes = search.bucket_lanes[bucket];
-        const __m256i hits = bucket_hits_avx2(around, bucket_lanes);
-        tally = tally_hits(tally, hits, bucket_lanes);
-        if (kPartial) partial_bits |= partial_frame_hits(hits, search, bucket);
-      } while (buckets != 0);
+      const std::uint32_t partial_bits = tally_buckets<kPartial>(around, buckets, search, tally);
       if (kPartial) frame_hits.add(i, partial_bits);
     }
     add_tally(tally, totals);
@@ -181,16 +191,7 @@ __attribute__((target("avx2"), always_inline)) inline void confirm_candidates_av
         continue;
       }
       const __m256i around = _mm256_broadcastsi128_si256(load_sse2(text + p - kFrameHalf));
-      std::uint32_t partial_bits = 0;
-      do {
-        const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
-        buckets &= buckets - 1;
-        const BucketLanes& bucket_lanes = search.bucket_lanes[bucket];
-        const __m256i hits = bucket_hits_avx2(around, bucket_lanes);
-        tally = tally_hits(tally, hits, bucket_lanes);
-        partial_bits |= partial_frame_hits(hits, search, bucket);
-      } while (buckets != 0);
-      frame_hits.add(i, partial_bits);
+      frame_hits.add(i, tally_buckets<true>(around, buckets, search, tally));
       // A candidate adds at most 1 to each byte.
       if (++tallied == 255) {
         add_tally(tally, totals);
