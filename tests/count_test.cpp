@@ -330,9 +330,6 @@ TEST(RangeCounting, ALongLineIsCutAtRecordStartsAndJoinsAsOnePass) {
   EXPECT_LE(file.bytes_read.load(), 2 * text.size());
 }
 
-// A file of several MiB on a few threads is cut into more ranges than threads, which the
-// threads take in turn; the ranges still join in file order: the runs across their cuts,
-// and the values, which first come late in the file.
 // A counter's memory, laid out at any address in the bytes memory_size gives: each
 // region aligned, and all of them apart and inside those bytes.
 TEST(CounterMemory, LaidOutWithinItsSizeAtAnyAlignment) {
@@ -376,6 +373,9 @@ TEST(CounterMemory, LaidOutWithinItsSizeAtAnyAlignment) {
   }
 }
 
+// A file of several MiB on a few threads is cut into more ranges than threads, which the
+// threads take in turn; the ranges still join in file order: the runs across their cuts,
+// and the values, which first come late in the file.
 TEST(RangeCounting, RangesTakenInTurnJoinAsOnePass) {
   std::string text;
   for (int line = 0; text.size() < (6u << 20); ++line) {
