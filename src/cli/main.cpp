@@ -1,3 +1,5 @@
+#include <new>
+
 #include "cli/command_line.h"
 #include "cli/console.h"
 #include "cli/run.h"
@@ -26,8 +28,13 @@ int main(int argc, char** argv) {
   // already in the file can be taken back and the run can say why it failed.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
-  const quillstone::CommandLine line = quillstone::command_line(argc, argv);
   quillstone::DescriptorSink out(1);
   quillstone::DescriptorSink err(2);
-  return quillstone::run(line.arguments, out, err, quillstone::is_console(2));
+  try {
+    const quillstone::CommandLine line = quillstone::command_line(argc, argv);
+    return quillstone::run(line.arguments, out, err, quillstone::is_console(2));
+  } catch (const std::bad_alloc&) {
+    // run() reports its own; this is the command line's copy.
+    return quillstone::run_without_memory(out, err);
+  }
 }

@@ -1,6 +1,7 @@
 #include "cli/progress_line.h"
 
 #include <cstdio>
+#include <new>
 #include <system_error>
 
 namespace quillstone {
@@ -28,6 +29,8 @@ ProgressLine::ProgressLine(TextStream& err, const ReadProgress& read, std::int64
     drawer_ = std::thread(&ProgressLine::keep_drawing, this);
   } catch (const std::system_error&) {
     // No thread to be had: the count goes on without a progress line.
+  } catch (const std::bad_alloc&) {
+    // Nor memory for one.
   }
 }
 
@@ -74,14 +77,18 @@ void ProgressLine::keep_drawing() {
   if (wake_.wait_for(lock, kQuietStart, [this] { return stopping_; })) return;
   do {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
-    std::string line = text(read_.load(std::memory_order_relaxed), total_, elapsed.count());
-    // Pad over what a longer earlier line left on the console.
-    const std::size_t width = line.size();
-    if (width < shown_width_) line.append(shown_width_ - width, ' ');
-    err_.write("\r");
-    err_.write(line);
-    err_.flush();
-    shown_width_ = line.size();
+    try {
+      std::string line = text(read_.load(std::memory_order_relaxed), total_, elapsed.count());
+      // Pad over what a longer earlier line left on the console.
+      const std::size_t width = line.size();
+      if (width < shown_width_) line.append(shown_width_ - width, ' ');
+      err_.write("\r");
+      err_.write(line);
+      err_.flush();
+      shown_width_ = line.size();
+    } catch (const std::bad_alloc&) {
+      // No line this time; the count does not depend on it.
+    }
   } while (!wake_.wait_for(lock, kRedrawEvery, [this] { return stopping_; }));
 }
 

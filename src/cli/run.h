@@ -16,7 +16,15 @@ namespace quillstone {
 /// standard output did not take the whole row; `out` is then asked to take back the part
 /// it got, before the message. Standard error is written as well as it can be; a fault
 /// there changes neither the row nor the status.
+/// Memory that the run needs and cannot have (for its settings, its count, its row) ends
+/// it as an input that cannot be read does: that message, a row of the whole cells
+/// written so far (the file name's at most), and status 1.
 int run(std::span<const Argument> arguments, ByteSink& out, ByteSink& err,
         bool err_is_console = false);
+
+/// A run that cannot have the memory to read its own command line: the banner, the
+/// message of an input that cannot be read, the line end alone, and status 1, written
+/// without any buffer.
+int run_without_memory(ByteSink& out, ByteSink& err);
 
 }  // namespace quillstone
