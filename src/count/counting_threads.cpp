@@ -1,7 +1,5 @@
 #include "count/counting_threads.h"
 
-#include <new>
-
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -11,23 +9,16 @@
 namespace quillstone {
 namespace {
 
-struct Start {
-  CountingThreads::Entry entry;
-  void* context;
-};
-
 #ifdef _WIN32
 DWORD WINAPI run_entry(LPVOID start) {
-  const Start* given = static_cast<const Start*>(start);
+  const auto* given = static_cast<const CountingThreads::Start*>(start);
   given->entry(given->context);
-  delete given;
   return 0;
 }
 #else
 void* run_entry(void* start) {
-  const Start* given = static_cast<const Start*>(start);
+  const auto* given = static_cast<const CountingThreads::Start*>(start);
   given->entry(given->context);
-  delete given;
   return nullptr;
 }
 
@@ -46,25 +37,27 @@ std::size_t stack_size() {
 
 CountingThreads::CountingThreads(std::size_t capacity) : capacity_(capacity) {
   threads_.reserve(capacity);
+  starts_.reserve(capacity);
 }
 
 bool CountingThreads::start(Entry entry, void* context) {
   if (threads_.size() >= capacity_) return false;
-  Start* const start = new (std::nothrow) Start{entry, context};
-  if (!start) return false;
+  // Reserved: no allocation, and the entries stay where the threads read them.
+  starts_.push_back({entry, context});
+  Start* const start = &starts_.back();
 #ifdef _WIN32
   // The size as a reservation, not only what is committed at first.
   const HANDLE thread = ::CreateThread(nullptr, kCountingStackSize, run_entry, start,
                                        STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   if (!thread) {
-    delete start;
+    starts_.pop_back();
     return false;
   }
   threads_.push_back(thread);
 #else
   pthread_attr_t attributes;
   if (::pthread_attr_init(&attributes) != 0) {
-    delete start;
+    starts_.pop_back();
     return false;
   }
   pthread_t thread;
@@ -72,7 +65,7 @@ bool CountingThreads::start(Entry entry, void* context) {
                        ::pthread_create(&thread, &attributes, run_entry, start) == 0;
   ::pthread_attr_destroy(&attributes);
   if (!started) {
-    delete start;
+    starts_.pop_back();
     return false;
   }
   threads_.push_back(thread);

@@ -41,12 +41,22 @@ class CountingThreads {
   ~CountingThreads() { join_all(); }
 
   /// Runs `entry(context)` on a thread of its own; false when the system gives no more
-  /// threads (or memory for one), or the group is full. `entry` must not throw.
+  /// threads, or the group is full. `entry` must not throw.
   bool start(Entry entry, void* context);
   /// Waits for every thread started.
   void join_all();
 
+  /// What a thread is started with.
+  struct Start {
+    Entry entry;
+    void* context;
+  };
+
  private:
+  /// Kept here, not allocated for each thread: a thread that frees a block sets up a heap
+  /// of its own first (glibc's arena, 64 MiB of address space), which a count on all
+  /// CPUs otherwise never needs.
+  std::vector<Start> starts_;
 #ifdef _WIN32
   std::vector<void*> threads_;  ///< the threads' handles
 #else
