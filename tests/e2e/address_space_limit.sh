@@ -14,7 +14,7 @@ cd "$work"
 fail() { echo "address_space_limit: $*" >&2; exit 1; }
 
 # 16 MiB: cut into ranges for up to 8 threads. With -c and -p a thread's buffers take
-# about 2.4 MB, the largest single allocation of a run.
+# about 2.6 MB, the largest single allocation of a run.
 (set +o pipefail; yes 'ERROR ID=A001 WARN 1' | head -c $((16 << 20))) > big.log
 arguments=(-fbig.log -c -lID= -p4 ERROR WARN)
 "$quillstone" "${arguments[@]}" > want 2> /dev/null
