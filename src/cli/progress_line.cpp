@@ -42,9 +42,13 @@ ProgressLine::~ProgressLine() {
   wake_.notify_one();
   if (drawer_.joinable()) drawer_.join();
   if (shown_width_ != 0) {
-    err_.write("\r");
-    err_.write(std::string(shown_width_, ' '));
-    err_.write("\r");
+    try {
+      err_.write("\r");
+      err_.write(std::string(shown_width_, ' '));
+      err_.write("\r");
+    } catch (const std::bad_alloc&) {
+      // Not blanked out: the console keeps the last line, the row still comes after it.
+    }
     err_.flush();
   }
 }

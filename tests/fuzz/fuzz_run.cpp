@@ -157,10 +157,10 @@ std::vector<std::string> cells_read_back(const std::string& row) {
 
 /// How standard output fails in the second run of each row.
 struct OutputFault {
-  bool fails = false;      ///< false: it takes every byte
-  bool file = false;       ///< a regular file under a file-size limit, else memory
-  bool appended = false;   ///< the file opened for appending (>>) and holding a row already
-  std::size_t takes = 0;   ///< bytes it takes before it fails
+  bool fails = false;     ///< false: it takes every byte
+  bool file = false;      ///< a regular file under a file-size limit, else memory
+  bool appended = false;  ///< the file opened for appending (>>) and holding a row already
+  std::size_t takes = 0;  ///< bytes it takes before it fails
 };
 
 /// An output in memory that fails once it holds `takes` bytes.
@@ -247,8 +247,9 @@ void check_failing_output(const std::vector<quillstone::Argument>& views, const 
   if (got.status != 1) fail("a status other than 1 where the row does not fit", got.after);
   if (got.err.rfind(banner, 0) != 0 || got.err.find(message, banner.size()) == std::string::npos)
     fail("no write-failure message where the row does not fit", got.err);
-  const bool as_before = fault.file ? got.after == got.before
-                                    : got.after.size() <= fault.takes && row.rfind(got.after, 0) == 0;
+  const bool as_before = fault.file
+                             ? got.after == got.before
+                             : got.after.size() <= fault.takes && row.rfind(got.after, 0) == 0;
   if (!as_before) fail("an output not as it was where the row does not fit", got.after);
 }
 
