@@ -18,6 +18,7 @@
 #include "cli/run.h"
 #include "cli/shift_jis_texts.h"
 #include "report/byte_sink.h"
+#include "support/filling_file_sink.h"
 #include "support/run_capture.h"
 #include "support/temp_dir.h"
 
@@ -26,6 +27,7 @@ namespace {
 
 using testing::as_written;
 using testing::banner_bytes;
+using testing::FillingFileSink;
 using testing::kAppLog;
 using testing::usage_bytes;
 
@@ -128,33 +130,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   1}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// A row that fails part-way into a real file. The sink writes the file through the
-// program's own descriptor sink and fails once the file has taken `room` bytes of the
-// row, as a disk that fills up does; `at_failure` runs just before it fails. It asks the
-// descriptor sink nothing beforehand, so the row is begun even where that sink would
-// know it cannot fit.
-class FillingFileSink final : public ByteSink {
- public:
-  FillingFileSink(int descriptor, std::size_t room, std::function<void()> at_failure = {})
-      : file_(descriptor), room_(room), at_failure_(std::move(at_failure)) {}
-  Leftover take_back() override { return file_.take_back(); }
-
- private:
-  std::optional<std::size_t> write_some(std::string_view bytes) override {
-    if (room_ == 0) {
-      if (at_failure_) at_failure_();
-      return std::nullopt;
-    }
-    const std::size_t taken = std::min(bytes.size(), room_);
-    if (!file_.write(bytes.substr(0, taken))) return std::nullopt;
-    if (room_ != ScriptedSink::kNever) room_ -= taken;
-    return taken;
-  }
-  DescriptorSink file_;
-  std::size_t room_;
-  std::function<void()> at_failure_;
-};
 
 /// How the shell opened standard output: > , >> , or 1<> (at its start, not truncated).
 enum class Opened { Truncated, Appended, AtItsStart };
@@ -292,12 +267,12 @@ TEST(OutputFile, NextAppendedRowStartsOnALineOfItsOwn) {
   work.write_file("app.log", kAppLog);
   work.write_file("counts.csv", kHeaderRow);
   const std::vector<Argument> views(kDataRun.begin(), kDataRun.end());
-  for (const std::size_t room : {std::size_t{7}, ScriptedSink::kNever}) {
+  for (const std::size_t room : {std::size_t{7}, FillingFileSink::kNoLimit}) {
     const int descriptor = open_as("counts.csv", Opened::Appended);
     ASSERT_GE(descriptor, 0);
     FillingFileSink out(descriptor, room);
     StringSink err;
-    EXPECT_EQ(run(views, out, err), room == ScriptedSink::kNever ? 0 : 1);
+    EXPECT_EQ(run(views, out, err), room == FillingFileSink::kNoLimit ? 0 : 1);
     ::close(descriptor);
   }
   EXPECT_EQ(file_bytes("counts.csv"), kHeaderRow + kRowInFile);
