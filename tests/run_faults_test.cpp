@@ -2,10 +2,13 @@
 // status, and what a regular output file holds afterwards.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -279,6 +282,33 @@ TEST(OutputFile, NextAppendedRowStartsOnALineOfItsOwn) {
 }
 
 #ifdef __linux__
+// A file of another owner: the kernel gives no lease on it, so the part of the row stays.
+// Run as root, a child process takes the user id 65534 and writes a root's file that
+// anyone may write; elsewhere there is no other owner's file to be had.
+TEST(OutputFile, FileOfAnotherOwnerKeepsThePart) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to write as another user";
+  testing::ScopedWorkDir work;
+  work.write_file("app.log", kAppLog);
+  work.write_file("counts.csv", kHeaderRow);
+  ASSERT_EQ(::chmod("counts.csv", 0666), 0);
+  ::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    const int descriptor = open_as("counts.csv", Opened::Appended);
+    if (descriptor < 0) ::_exit(3);
+    FillingFileSink out(descriptor, 10);
+    StringSink err;
+    const std::vector<Argument> views(kDataRun.begin(), kDataRun.end());
+    const bool as_said = run(views, out, err) == 1 && err.bytes() == kFailedRun + kPartialRowLeft;
+    ::_exit(as_said ? 0 : 4);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+  EXPECT_EQ(file_bytes("counts.csv"), kHeaderRow + kStartOfRow);
+}
+
 // The kernel fails every read of this file at its start.
 const std::vector<std::string> kUnreadable = {"-f/proc/self/mem", "-c", "ERROR"};
 const std::string kNameCellAlone = as_written("=\"/proc/self/mem\",\n");
