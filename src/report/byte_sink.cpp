@@ -216,7 +216,8 @@ Leftover DescriptorSink::take_back() {
   const std::int64_t ours = start + static_cast<std::int64_t>(written_);
   const bool cut =
       cut_back_alone(descriptor_, start, ours, ours + static_cast<std::int64_t>(unreported_));
-  return cut ? Leftover::None : Leftover::PartialRow;
+  // Bytes that a failed call may or may not have put there are not said to stay.
+  return cut || written_ == 0 ? Leftover::None : Leftover::PartialRow;
 }
 
 }  // namespace quillstone
