@@ -137,7 +137,8 @@ bool write_outcome(std::span<const Argument> arguments, TextStream& out, TextStr
 }  // namespace
 
 int run(std::span<const Argument> arguments, ByteSink& out, ByteSink& err, bool err_is_console) {
-  TextStream out_text(out);
+  // The row is handed to `out` whole, so that a row known not to fit costs no byte.
+  TextStream out_text(out, TextStream::Buffering::Whole);
   TextStream err_text(err);
   bool input_read = false;
   try {
@@ -163,12 +164,14 @@ int run(std::span<const Argument> arguments, ByteSink& out, ByteSink& err, bool 
       out_text.all_written() && (line_end_buffered || write_unbuffered(out, "\n"));
   if (!row_written) {
     // Part of a row left in a file would have the next appended row glued onto it.
-    out.take_back();
+    const Leftover leftover = out.take_back();
     try {
       write_output_failure(err_text);
+      if (leftover == Leftover::PartialRow) write_partial_row_left(err_text);
     } catch (const std::bad_alloc&) {
       err_text.flush();
       write_unbuffered(err, kCannotWriteMessage);
+      if (leftover == Leftover::PartialRow) write_unbuffered(err, kPartialRowLeftMessage);
     }
   }
   return input_read && row_written ? 0 : 1;
