@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/shift_jis_texts.h"
+#include "cli/fixed_texts.h"
 #include "support/iconv_text.h"
 #include "support/run_capture.h"
 #include "support/temp_dir.h"
@@ -286,9 +286,9 @@ struct FaultCase {
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kCannotWrite =
-    quillstone::testing::as_written(std::string(quillstone::kCannotWriteMessage));
+    quillstone::testing::as_written(std::string(quillstone::kCannotWriteMessage.cp932));
 const std::string kCannotRead =
-    quillstone::testing::as_written(std::string(quillstone::kCannotReadMessage));
+    quillstone::testing::as_written(std::string(quillstone::kCannotReadMessage.cp932));
 const std::vector<std::string> kDataRun = {"-fapp.log", "-c", "ERROR", "WARN"};
 const std::string kDataRow = "=\"app.log\",2,3,1,\r\n";
 
