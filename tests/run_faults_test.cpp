@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/run.h"
 #include "cli/fixed_texts.h"
+#include "cli/run.h"
 #include "report/byte_sink.h"
 #include "support/run_capture.h"
 #include "support/temp_dir.h"
