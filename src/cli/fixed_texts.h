@@ -47,9 +47,16 @@ inline constexpr FixedText kCannotWriteMessage = {
     "\x8fo\x97\xcd\x82\xc9\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1\r\n\n",
     "出力に書き込めません\r\n\n"};
 
+/// After kCannotWriteMessage when part of the row stays in the output file.
+inline constexpr FixedText kPartialRowLeftMessage = {
+    "\x8f\x91\x82\xab\x82\xa9\x82\xaf\x82\xcc\x8ds\x82\xaa\x8e"
+    "c\x82\xc1\x82\xc4\x82\xa2\x82\xdc\x82\xb7\r\n\n",
+    "書きかけの行が残っています\r\n\n"};
+
 /// Every message, for the test that the two forms agree: a new message goes in here too.
 inline constexpr std::array kMessages = {&kFileNameErrorMessage, &kCannotOpenMessage,
-                                         &kCannotReadMessage, &kCannotWriteMessage};
+                                         &kCannotReadMessage, &kCannotWriteMessage,
+                                         &kPartialRowLeftMessage};
 
 /// The usage text, line by line.
 inline constexpr std::array<FixedText, 8> kUsageLines = {{

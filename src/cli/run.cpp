@@ -78,8 +78,9 @@ int finish(int status, ByteSink& out, TextStream& out_text, MessageStream err) {
   out_text.flush();
   if (out_text.all_written()) return status;
   // Part of a row left in a file would have the next appended row glued onto it.
-  out.take_back();
+  const Leftover leftover = out.take_back();
   write_message(err, kCannotWriteMessage);
+  if (leftover == Leftover::PartialRow) write_message(err, kPartialRowLeftMessage);
   return status == kDone ? kFailed : status;
 }
 
@@ -87,7 +88,8 @@ int finish(int status, ByteSink& out, TextStream& out_text, MessageStream err) {
 
 int run(std::span<const Argument> arguments, ByteSink& out, ByteSink& err,
         const Consoles& consoles) {
-  TextStream out_text(out);
+  // The row is handed to `out` whole, so that a row known not to fit costs no byte.
+  TextStream out_text(out, TextStream::Buffering::Whole);
   TextStream err_text(err);
   const MessageStream err_messages{err_text, consoles.err_charset};
   // Asked alone, they answer on standard output: no banner, no row, so no row's line end.

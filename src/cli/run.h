@@ -30,8 +30,9 @@ struct Consoles {
 /// to `out` alone, without a row's line end.
 /// With `consoles.err_is_console`, a long count shows its progress on `err` while it lasts.
 /// Returns the exit status (see ExitStatus); when standard output did not take all it was
-/// given, `out` is asked to take back the part it got, before the message. Standard error
-/// is written as well as it can be; a fault there changes neither the row nor the status.
+/// given, `out` is asked to take back the part it got, before the message, and a second
+/// message follows when part of it stays. Standard error is written as well as it can be;
+/// a fault there changes neither the row nor the status.
 int run(std::span<const Argument> arguments, ByteSink& out, ByteSink& err,
         const Consoles& consoles = {});
 
