@@ -30,11 +30,15 @@ int main(int argc, char** argv) {
 #endif
   quillstone::DescriptorSink out(1);
   quillstone::DescriptorSink err(2);
+  quillstone::Consoles consoles;
+  consoles.err_is_console = quillstone::is_console(2);
+  consoles.out_charset = quillstone::charset_shown(1);
+  consoles.err_charset = quillstone::charset_shown(2);
   try {
     const quillstone::CommandLine line = quillstone::command_line(argc, argv);
-    return quillstone::run(line.arguments, out, err, quillstone::is_console(2));
+    return quillstone::run(line.arguments, out, err, consoles);
   } catch (const std::bad_alloc&) {
     // run() reports its own; this is the command line's copy.
-    return quillstone::run_without_memory(out, err);
+    return quillstone::run_without_memory(out, err, consoles.err_charset);
   }
 }

@@ -41,7 +41,10 @@ ProgressLine::~ProgressLine() {
   }
   wake_.notify_one();
   if (drawer_.joinable()) drawer_.join();
-  if (shown_width_ != 0) {
+  // An interrupt that comes now waits for the blank; one handled on this thread while it
+  // was written would wait for it for ever.
+  const InterruptBlanking::HeldInterrupts held;
+  if (shown_width_ != 0 && interrupts_.begin_write()) {
     try {
       err_.write("\r");
       err_.write(std::string(shown_width_, ' '));
@@ -50,6 +53,7 @@ ProgressLine::~ProgressLine() {
       // Not blanked out: the console keeps the last line, the row still comes after it.
     }
     err_.flush();
+    interrupts_.end_write(0);
   }
 }
 
@@ -77,22 +81,30 @@ std::string ProgressLine::text(std::uint64_t read, std::int64_t total, double se
 }
 
 void ProgressLine::keep_drawing() {
+  InterruptBlanking::keep_interrupts_off_this_thread();
   std::unique_lock lock(mutex_);
   if (wake_.wait_for(lock, kQuietStart, [this] { return stopping_; })) return;
   do {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
+    std::string line;
     try {
-      std::string line = text(read_.load(std::memory_order_relaxed), total_, elapsed.count());
+      line = text(read_.load(std::memory_order_relaxed), total_, elapsed.count());
       // Pad over what a longer earlier line left on the console.
       const std::size_t width = line.size();
       if (width < shown_width_) line.append(shown_width_ - width, ' ');
+    } catch (const std::bad_alloc&) {
+      continue;  // no line this time; the count does not depend on it
+    }
+    if (!interrupts_.begin_write()) return;  // the line is being blanked for good
+    try {
       err_.write("\r");
       err_.write(line);
-      err_.flush();
       shown_width_ = line.size();
     } catch (const std::bad_alloc&) {
-      // No line this time; the count does not depend on it.
+      // The line shown stays as wide as it was.
     }
+    err_.flush();
+    interrupts_.end_write(shown_width_);
   } while (!wake_.wait_for(lock, kRedrawEvery, [this] { return stopping_; }));
 }
 

@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "cli/escapes.h"
+#include "cli/fixed_texts.h"
 #include "cli/run.h"
-#include "cli/shift_jis_texts.h"
 #include "report/byte_sink.h"
 #include "support/engine_count.h"
 #include "support/reference_counter.h"
@@ -242,7 +242,7 @@ void check_failing_output(const std::vector<quillstone::Argument>& views, const 
     return;
   }
   const std::string message =
-      quillstone::testing::as_written(std::string(quillstone::kCannotWriteMessage));
+      quillstone::testing::as_written(std::string(quillstone::kCannotWriteMessage.cp932));
   const std::string banner = quillstone::testing::banner_bytes();
   if (got.status != 1) fail("a status other than 1 where the row does not fit", got.after);
   if (got.err.rfind(banner, 0) != 0 || got.err.find(message, banner.size()) == std::string::npos)
@@ -253,19 +253,14 @@ void check_failing_output(const std::vector<quillstone::Argument>& views, const 
   if (!as_before) fail("an output not as it was where the row does not fit", got.after);
 }
 
-/// Runs the program and reads its row back. A row that holds cells is written whole, so
-/// its run gives status 0; a run of the file alone writes the usage text too, and may give
-/// any status the program gives for its calls (0 to 2), with a message when not 0. Then
-/// the same run into the failing output.
+/// The cells of the row that a run with these arguments writes, which must end with
+/// `status`; then the same run into the failing output.
 std::vector<std::string> run_cells(const std::vector<std::string>& arguments,
-                                   const OutputFault& fault, bool usage_run) {
+                                   const OutputFault& fault, int status = quillstone::kDone) {
   std::vector<quillstone::Argument> views(arguments.begin(), arguments.end());
   quillstone::StringSink out;
   quillstone::StringSink err;
-  const int status = quillstone::run(views, out, err);
-  if (usage_run ? status < 0 || status > 2 : status != 0) fail("an unexpected status", out.bytes());
-  if (status != 0 && err.bytes().size() <= quillstone::testing::banner_bytes().size())
-    fail("a status other than 0 without a message", out.bytes());
+  if (quillstone::run(views, out, err) != status) fail("a run of another status", out.bytes());
   check_failing_output(views, fault, out.bytes(), status);
   return cells_read_back(out.bytes());
 }
@@ -320,7 +315,7 @@ void run_program(const PlainOptions& options, const std::string& file, const Out
   }
   std::vector<std::string> header_arguments = {"-h"};
   header_arguments.insert(header_arguments.end(), arguments.begin(), arguments.end());
-  expect_cells(run_cells(header_arguments, fault, false), header, "header");
+  expect_cells(run_cells(header_arguments, fault), header, "header");
 
   const PlainCounts counts = quillstone::testing::reference_count(file, decoded);
   std::vector<std::string> data = {shown(path.string())};
@@ -331,9 +326,12 @@ void run_program(const PlainOptions& options, const std::string& file, const Out
     for (const auto& value : counts.values) data.push_back(shown(value));
   }
   arguments.insert(arguments.begin(), "-f" + path.string());
-  // A string and the file: the run counts; the file alone: it names the file only.
+  // A string and the file: the run counts; the file alone: it names the file only, and
+  // says how to call the program.
   if (decoded.patterns.empty()) data.resize(1);
-  expect_cells(run_cells(arguments, fault, decoded.patterns.empty()), data, "data");
+  expect_cells(run_cells(arguments, fault,
+                         decoded.patterns.empty() ? quillstone::kMisused : quillstone::kDone),
+               data, "data");
   std::filesystem::remove(path);
 }
 
