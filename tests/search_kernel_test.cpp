@@ -221,8 +221,8 @@ TEST(SearchKernel, PlainLinesCountsAgreeWithTheScalarTwin) {
 }
 
 // The one-pass scan of every kernel that has one against a find loop per needle: random
-// needle sets (1 and 2 bytes, windows shared, longer than the frame, up to 21 of them, some
-// with position lists) over random texts cut into tiles of random sizes.
+// needle sets (1 and 2 bytes, windows shared, longer than the frame, up to 21 of them) over
+// random texts cut into tiles of random sizes.
 TEST(SearchKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
   static const char* const kPool[] = {
       "a", "b", "ab", "ba", "aa", "abc", "bca", "abcab", "ERROR", "ERR", "RROR", "ROR",

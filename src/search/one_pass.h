@@ -1,15 +1,16 @@
 #pragma once
 
-// The one pass: every needle of a run (comparison strings and marker) found in one scan
-// of the text. README.md in this folder walks an example through it; in short, a filter
-// tests a window of each needle (3 bytes, or the low nibbles of 6) at every position with
-// nibble tables that give one byte of 8 bucket bits per position, the positions with a
-// bit of a bucket that needs confirming go into a candidate list per tile, and a second
-// loop confirms the needles of each candidate's buckets against the 16-byte frame around
-// it.
+// The one pass: every comparison string of a run counted in one scan of the text (the
+// marker, and string 1 where -c wants its positions, are searched alone beside it). README.md in
+// this folder walks an example through it; in short, a filter tests a window of each needle (3
+// bytes, or the low nibbles of 6) at every position with nibble tables that give one byte of 8
+// bucket bits per position, the positions with a bit of a bucket that needs confirming go into a
+// candidate list per tile, and a second loop confirms the needles of each candidate's buckets
+// against the 16-byte frame around it.
 //
-// The plan (one_pass_plan.cpp) chooses the windows and the buckets; the scans
-// (one_pass_scan.cpp, and its AVX2 twin one_pass_scan_avx2.cpp) use them.
+// The plan (one_pass_plan.cpp) chooses the windows and the buckets; the scans use them:
+// one_pass_scan.cpp one position at a time, one_pass_filter.h the vector filter (for AVX2
+// and AVX-512), one_pass_scan_avx2.cpp the vector confirmation both widths use.
 
 #include <cstddef>
 #include <cstdint>
