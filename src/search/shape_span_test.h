@@ -15,8 +15,11 @@
 namespace quillstone::QUILLSTONE_WIDTH {
 
 /// How far the clean spans from `at` reach: the start of the first span that holds a
-/// 0x00 or end-mark byte, or no LF, or that would pass `size`.
-inline std::size_t skip_clean_spans(const char* text, std::size_t at, std::size_t size) {
+/// 0x00 or end-mark byte, or no LF, or that would pass `size`. Neither this nor
+/// step_masks is inlined into the walk: inlined, lines of 'a' of 1024 bytes and more
+/// (the benchmark's a-long) took 1.06 times as long with AVX-512 (paired, one core).
+__attribute__((noinline)) inline std::size_t skip_clean_spans(const char* text, std::size_t at,
+                                                              std::size_t size) {
   const Vector line_feed = splat('\n');
   for (; at + kShapeSpan <= size; at += kShapeSpan) {
     Least least = no_special();
@@ -34,10 +37,8 @@ inline std::size_t skip_clean_spans(const char* text, std::size_t at, std::size_
   return at;
 }
 
-/// The LF and special bits of the 64 bytes at `at`. Called, not inlined, from the walk,
-/// which every width shares; a step is taken only where the spans stop, so the call costs
-/// little.
-inline StepMasks step_masks(const char* at) {
+/// The LF and special bits of the 64 bytes at `at`.
+__attribute__((noinline)) inline StepMasks step_masks(const char* at) {
   const Step step = load_step(at);
   return {equal_bits(step, splat('\n')), special_bits(step)};
 }
