@@ -28,7 +28,7 @@ struct RarePair {
         a(text + needle.rare_first),
         b(text + needle.rare_second) {}
 
-  /// The candidate bits of the 64 positions from `at`.
+  /// The candidate bits of the step from `at`.
   std::uint64_t candidates(std::size_t at) const {
     return pair_bits(a + at, b + at, first, second);
   }
@@ -41,7 +41,7 @@ template <StepConfirm kConfirm>
 std::size_t count_whole_steps(const char* text, const RarePair& pair, const NeedleSearch& needle,
                               std::uint32_t* positions, std::size_t& at, std::size_t loop_end) {
   std::size_t count = 0;
-  for (; at < loop_end; at += 64) {
+  for (; at < loop_end; at += kStepBytes) {
     const std::uint64_t mask = pair.candidates(at);
     if constexpr (kConfirm == StepConfirm::ByBits) {
       count += static_cast<std::size_t>(__builtin_popcountll(mask));
@@ -66,7 +66,7 @@ inline std::size_t find_matches(const char* text, std::size_t size, std::size_t 
   // are both, the one partial step after it is masked.
   const std::size_t reach = step_reach(length);
   const std::size_t loadable = readable >= reach ? readable - reach + 1 : 0;
-  const std::size_t whole = starts >= 64 ? starts - 63 : 0;
+  const std::size_t whole = starts >= kStepBytes ? starts - (kStepBytes - 1) : 0;
   const std::size_t loop_end = whole < loadable ? whole : loadable;
   std::size_t at = 0;
   std::size_t count = 0;
@@ -82,7 +82,7 @@ inline std::size_t find_matches(const char* text, std::size_t size, std::size_t 
   if (at < starts && at < loadable) {
     const std::uint64_t mask = pair.candidates(at) & starts_below(starts - at);
     if (mask != 0) count = confirm_candidates(mask, text, at, needle, positions, count);
-    at += 64;
+    at += kStepBytes;
   }
   return finish_matches(text, at, size, needle, positions, count);
 }

@@ -18,7 +18,7 @@ namespace quillstone::QUILLSTONE_WIDTH {
 /// The bucket bits of the windows at the kVectorBytes positions from `at`.
 template <bool kLowNibbles>
 QUILLSTONE_VECTOR_OP Vector window_bits(const char* at, const Vector* table) {
-  Vector bits = splat(static_cast<char>(0xFF));
+  Vector bits = splat(kAllBits);
   if constexpr (kLowNibbles) {
     for (std::size_t j = 0; j < kLookups; ++j) {
       bits = both(bits, look_up(table[j], low_nibbles(load(at + lookup_byte(true, j)))));
@@ -45,14 +45,14 @@ QUILLSTONE_VECTOR_OP std::size_t filter_tile(const char* text, std::size_t begin
   const Vector verified = splat(static_cast<char>(search.verified));
   const unsigned exact = search.exact;
   std::size_t count = 0;
-  for (std::size_t p = begin; p < end; p += 64) {
+  for (std::size_t p = begin; p < end; p += kStepBytes) {
     // The step's registers make one 64-bit mask of candidates for the list.
     std::uint64_t found = 0;
-    for (std::size_t part = 0; part < 64; part += kVectorBytes) {
+    for (std::size_t part = 0; part < kStepBytes; part += kVectorBytes) {
       const std::size_t at = p + part;
       Vector bits = window_bits<kLowNibbles>(text + at, table);
       // Positions past the tile's end have no bits.
-      if (end - p < 64) {
+      if (end - p < kStepBytes) {
         const std::size_t left = end > at ? end - at : 0;
         bits = keep_first(bits, left < kVectorBytes ? left : kVectorBytes);
       }

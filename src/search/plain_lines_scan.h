@@ -19,7 +19,7 @@ QUILLSTONE_VECTOR_OP bool holds_line_feed(const char* step) {
 /// Whether the span's bytes but its last 64 hold an LF. Not inlined: the compiler would
 /// keep the span's bytes in registers for it, and spill them.
 __attribute__((noinline)) inline bool span_start_holds_line_feed(const char* span) {
-  for (std::size_t j = 0; j + 64 < kShapeSpan; j += 64) {
+  for (std::size_t j = 0; j + kStepBytes < kShapeSpan; j += kStepBytes) {
     if (holds_line_feed(span + j)) return true;
   }
   return false;
@@ -41,14 +41,15 @@ std::size_t count_in_clean_spans(const char* text, std::size_t size, const Needl
     std::size_t in_span = 0;
     // The span's steps (kShapeSpan / 64) written out: the loop's own counting and branch
     // were a fifth of its instructions.
-    static_assert(kShapeSpan / 64 == 8, "the unroll count below is the span's steps");
+    static_assert(kShapeSpan / kStepBytes == 8, "the unroll count below is the span's steps");
 #pragma GCC unroll 8
-    for (std::size_t j = 0; j < kShapeSpan; j += 64) {
+    for (std::size_t j = 0; j < kShapeSpan; j += kStepBytes) {
       least = fold_special(least, load_step_once(text + end + j));
       in_span = count_step<kConfirm>(pair.candidates(end + j), text, end + j, needle, in_span);
     }
     if (holds_special(least)) break;
-    if (!holds_line_feed(text + end + kShapeSpan - 64) && !span_start_holds_line_feed(text + end))
+    if (!holds_line_feed(text + end + kShapeSpan - kStepBytes) &&
+        !span_start_holds_line_feed(text + end))
       break;
     count += in_span;
   }

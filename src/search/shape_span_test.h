@@ -25,9 +25,9 @@ __attribute__((noinline)) inline std::size_t skip_clean_spans(const char* text, 
     Least least = no_special();
     Marks lf = no_marks();
     // The span's steps (kShapeSpan / 64) written out, as in the plain-lines count.
-    static_assert(kShapeSpan / 64 == 8, "the unroll count below is the span's steps");
+    static_assert(kShapeSpan / kStepBytes == 8, "the unroll count below is the span's steps");
 #pragma GCC unroll 8
-    for (std::size_t j = 0; j < kShapeSpan; j += 64) {
+    for (std::size_t j = 0; j < kShapeSpan; j += kStepBytes) {
       const Step step = load_step_once(text + at + j);
       least = fold_special(least, step);
       lf = mark_equal(lf, step, line_feed);

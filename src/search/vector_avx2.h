@@ -42,7 +42,8 @@ QUILLSTONE_VECTOR_OP Step load_step_once(const char* at) {
 /// The top bits of the two registers' bytes as one 64-bit word.
 QUILLSTONE_VECTOR_OP std::uint64_t top_bits(Vector low, Vector high) {
   return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(low))) |
-         static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(high))) << 32;
+         static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(high)))
+             << kVectorBytes;
 }
 QUILLSTONE_VECTOR_OP std::uint64_t equal_bits(Step step, Vector byte) {
   return top_bits(_mm256_cmpeq_epi8(step.low, byte), _mm256_cmpeq_epi8(step.high, byte));
@@ -64,7 +65,7 @@ QUILLSTONE_VECTOR_OP std::uint64_t pair_bits(const char* a, const char* b, Vecto
                        _mm256_cmpeq_epi8(load(b + kVectorBytes), second)));
 }
 
-QUILLSTONE_VECTOR_OP Least no_special() { return splat(static_cast<char>(0xFF)); }
+QUILLSTONE_VECTOR_OP Least no_special() { return splat(kAllBits); }
 /// `least` with the step's bytes folded in, each as it is and xored with the end mark:
 /// it holds a 0 byte where a 0x00 or end-mark byte stood.
 QUILLSTONE_VECTOR_OP Least fold_special(Least least, Step step) {
@@ -97,29 +98,37 @@ QUILLSTONE_VECTOR_OP Vector look_up(Vector table, Vector nibbles) {
   return _mm256_shuffle_epi8(table, nibbles);
 }
 QUILLSTONE_VECTOR_OP Vector low_nibbles(Vector bytes) {
-  return _mm256_and_si256(bytes, splat(0x0F));
+  return _mm256_and_si256(bytes, splat(kLowNibble));
 }
 QUILLSTONE_VECTOR_OP Vector high_nibbles(Vector bytes) {
-  return _mm256_and_si256(_mm256_srli_epi16(bytes, 4), splat(0x0F));
+  return _mm256_and_si256(_mm256_srli_epi16(bytes, kNibbleBits), splat(kLowNibble));
 }
 QUILLSTONE_VECTOR_OP Vector both(Vector a, Vector b) { return _mm256_and_si256(a, b); }
 QUILLSTONE_VECTOR_OP void store(std::uint8_t* at, Vector bytes) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), bytes);
 }
 
-/// 32 bytes of 0xFF, then 32 zero bytes: a load from inside it keeps the first bytes.
-alignas(64) inline constexpr unsigned char kKeepFirst[2 * kVectorBytes] = {
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+/// A register of bytes with every bit set, then a register of zero bytes: a load from
+/// inside it keeps the first bytes.
+struct KeepFirstTable {
+  alignas(2 * kVectorBytes) unsigned char bytes[2 * kVectorBytes] = {};
+};
+constexpr KeepFirstTable keep_first_table() {
+  KeepFirstTable table;
+  for (std::size_t i = 0; i < kVectorBytes; ++i)
+    table.bytes[i] = static_cast<unsigned char>(kAllBits);
+  return table;
+}
+inline constexpr KeepFirstTable kKeepFirst = keep_first_table();
 /// The first `count` bytes of `bytes` (count <= kVectorBytes), the rest 0.
 QUILLSTONE_VECTOR_OP Vector keep_first(Vector bytes, std::size_t count) {
-  return _mm256_and_si256(bytes,
-                          load(reinterpret_cast<const char*>(kKeepFirst) + kVectorBytes - count));
+  return _mm256_and_si256(
+      bytes, load(reinterpret_cast<const char*>(kKeepFirst.bytes) + kVectorBytes - count));
 }
 /// The positions whose byte has bit `bit` set.
 QUILLSTONE_VECTOR_OP std::uint64_t bit_positions(Vector bytes, unsigned bit) {
   // The bit moved up to the byte's top bit, which movemask takes.
-  const Vector top = _mm256_sll_epi16(bytes, _mm_cvtsi32_si128(7 - static_cast<int>(bit)));
+  const Vector top = _mm256_sll_epi16(bytes, _mm_cvtsi32_si128(kTopBit - static_cast<int>(bit)));
   return static_cast<unsigned>(_mm256_movemask_epi8(top));
 }
 /// The positions where `bytes` and `bits` share a bit.

@@ -52,7 +52,7 @@ QUILLSTONE_VECTOR_OP std::uint64_t pair_bits(const char* a, const char* b, Vecto
   return _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(load(a), first), load(b), second);
 }
 
-QUILLSTONE_VECTOR_OP Least no_special() { return splat(static_cast<char>(0xFF)); }
+QUILLSTONE_VECTOR_OP Least no_special() { return splat(kAllBits); }
 /// `least` with the step's bytes folded in, each as it is and xored with the end mark:
 /// it holds a 0 byte where a 0x00 or end-mark byte stood.
 QUILLSTONE_VECTOR_OP Least fold_special(Least least, Step step) {
@@ -74,7 +74,7 @@ QUILLSTONE_VECTOR_OP bool any_marked(Marks marks) { return marks != 0; }
 /// The 16-entry table in every 16-byte lane. Masked with all lanes set: GCC's header
 /// warns of the unmasked broadcast's undefined source; the instruction is the same.
 QUILLSTONE_VECTOR_OP Vector lane_table(const std::uint8_t* table) {
-  return _mm512_maskz_broadcast_i32x4(0xFFFF,
+  return _mm512_maskz_broadcast_i32x4(static_cast<__mmask16>(~0u),
                                       _mm_load_si128(reinterpret_cast<const __m128i*>(table)));
 }
 /// Each byte of `table`'s lane picked by the nibble in the byte of `nibbles`.
@@ -82,10 +82,10 @@ QUILLSTONE_VECTOR_OP Vector look_up(Vector table, Vector nibbles) {
   return _mm512_shuffle_epi8(table, nibbles);
 }
 QUILLSTONE_VECTOR_OP Vector low_nibbles(Vector bytes) {
-  return _mm512_and_si512(bytes, splat(0x0F));
+  return _mm512_and_si512(bytes, splat(kLowNibble));
 }
 QUILLSTONE_VECTOR_OP Vector high_nibbles(Vector bytes) {
-  return _mm512_and_si512(_mm512_srli_epi16(bytes, 4), splat(0x0F));
+  return _mm512_and_si512(_mm512_srli_epi16(bytes, kNibbleBits), splat(kLowNibble));
 }
 QUILLSTONE_VECTOR_OP Vector both(Vector a, Vector b) { return _mm512_and_si512(a, b); }
 QUILLSTONE_VECTOR_OP void store(std::uint8_t* at, Vector bytes) { _mm512_storeu_si512(at, bytes); }

@@ -17,8 +17,9 @@ using Vector = __m128i;
 inline constexpr std::size_t kVectorBytes = sizeof(Vector);
 
 /// The 64 bytes of one step.
+inline constexpr std::size_t kParts = kStepBytes / kVectorBytes;
 struct Step {
-  Vector part[4];
+  Vector part[kParts];
 };
 /// The least byte of the steps folded into it, as found by fold_special.
 using Least = Vector;
@@ -47,8 +48,8 @@ QUILLSTONE_VECTOR_OP std::uint64_t equal_bits(Step step, Vector byte) {
 QUILLSTONE_VECTOR_OP std::uint64_t special_bits(Step step) {
   const Vector zero = _mm_setzero_si128();
   const Vector mark = splat(kEndOfFileMark);
-  Vector special[4];
-  for (int i = 0; i < 4; ++i) {
+  Vector special[kParts];
+  for (std::size_t i = 0; i < kParts; ++i) {
     special[i] =
         _mm_or_si128(_mm_cmpeq_epi8(step.part[i], zero), _mm_cmpeq_epi8(step.part[i], mark));
   }
@@ -57,15 +58,15 @@ QUILLSTONE_VECTOR_OP std::uint64_t special_bits(Step step) {
 /// The 64 positions from a and b at which `first` stands at a and `second` at b.
 QUILLSTONE_VECTOR_OP std::uint64_t pair_bits(const char* a, const char* b, Vector first,
                                              Vector second) {
-  Vector both[4];
-  for (std::size_t i = 0; i < 4; ++i) {
+  Vector both[kParts];
+  for (std::size_t i = 0; i < kParts; ++i) {
     both[i] = _mm_and_si128(_mm_cmpeq_epi8(load(a + i * kVectorBytes), first),
                             _mm_cmpeq_epi8(load(b + i * kVectorBytes), second));
   }
   return top_bits(both[0], both[1], both[2], both[3]);
 }
 
-QUILLSTONE_VECTOR_OP Least no_special() { return splat(static_cast<char>(0xFF)); }
+QUILLSTONE_VECTOR_OP Least no_special() { return splat(kAllBits); }
 /// `least` with the step's bytes folded in, each as it is and xored with the end mark:
 /// it holds a 0 byte where a 0x00 or end-mark byte stood.
 QUILLSTONE_VECTOR_OP Least fold_special(Least least, Step step) {
