@@ -11,12 +11,10 @@ build=$(realpath "${1:-$root/build/windows-tests}")
 # shellcheck source=tests/wine/wine-env.sh
 . "$root/tests/wine/wine-env.sh"
 
-for test in search_kernel_test; do
-  exe=$build/tests/windows/$test.exe
-  [ -f "$exe" ] || { echo "run-kernel-tests: $exe is missing" >&2; exit 1; }
-  wine_check "$exe"
-  # The summary names each skipped kernel test and why.
-  wine "$exe" --gtest_brief=1 2>&1 | tr -d '\r'
-  [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "run-kernel-tests: $test failed under wine" >&2; exit 1; }
-  echo "run-kernel-tests: $test passed under wine"
-done
+exe=$build/tests/windows/search_kernel_test.exe
+[ -f "$exe" ] || { echo "run-kernel-tests: $exe is missing" >&2; exit 1; }
+wine_check "$exe"
+# The summary names each skipped kernel test and why.
+wine "$exe" --gtest_brief=1 2>&1 | tr -d '\r'
+[ "${PIPESTATUS[0]}" -eq 0 ] || { echo "run-kernel-tests: the kernel tests failed under wine" >&2; exit 1; }
+echo "run-kernel-tests: the kernel tests passed under wine"
