@@ -325,11 +325,9 @@ TEST_P(EachKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
         prepare_multi_search(wanted, std::string_view(text).substr(0, sample));
     low_nibble_rounds += search.low_nibbles;
     std::vector<std::uint64_t> counts(wanted.size());
-    TileOutput output;
-    output.counts = counts.data();
     for (std::size_t begin = 0; begin < text.size();) {
       const std::size_t end = std::min(text.size(), begin + 1 + random() % kMaxTile);
-      kernel->scan_tile(at, text.size(), begin, end, search, *scratch, output);
+      kernel->scan_tile(at, text.size(), begin, end, search, *scratch, counts.data());
       begin = end;
     }
     auto failed_round = [&] {

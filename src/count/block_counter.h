@@ -150,8 +150,8 @@ class BlockCounter : private StringCounter {
   std::size_t first_equal(std::size_t k) const;
   /// Prepares the one-pass search of every comparison string in `searches`.
   void prepare_multi_search(BlockSearches& searches) const;
-  /// Zeroes the one pass's counters; the output fills them.
-  TileOutput start_one_pass();
+  /// Zeroes the one pass's counters, one a slot, and gives them for the tile scans.
+  std::uint64_t* start_one_pass();
   /// Adds the one pass's counters to each comparison string's total in `results`, less
   /// the matches that end at a dropped CR when the text scanned was `raw`.
   void add_one_pass_totals(CountResults& results, bool raw);

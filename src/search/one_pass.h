@@ -129,11 +129,6 @@ struct MultiSearch {
   std::uint8_t partial_lanes[kBucketCount] = {};
 };
 
-/// What tile scans add to: a counter per slot.
-struct TileOutput {
-  std::uint64_t* counts = nullptr;
-};
-
 /// Working storage of the tile scans, reused from tile to tile.
 struct TileScratch {
   std::uint8_t bits[kMaxTile + kScratchSlack];
@@ -151,20 +146,20 @@ MultiSearch prepare_multi_search(const std::vector<MultiNeedle>& needles, std::s
 /// SearchKernel::scan_tile, one position at a time.
 /// Reads kTileSlack bytes before text through kTileSlack bytes past text + size.
 void scan_tile_scalar(const char* text, std::size_t size, std::size_t begin, std::size_t end,
-                      const MultiSearch& search, TileScratch& scratch, TileOutput& output);
+                      const MultiSearch& search, TileScratch& scratch, std::uint64_t* counts);
 /// SearchKernel::scan_tile with AVX2.
 /// Reads kTileSlack bytes before text through kTileSlack bytes past text + size.
 void scan_tile_avx2(const char* text, std::size_t size, std::size_t begin, std::size_t end,
-                    const MultiSearch& search, TileScratch& scratch, TileOutput& output);
+                    const MultiSearch& search, TileScratch& scratch, std::uint64_t* counts);
 /// SearchKernel::scan_tile with AVX-512 (BW): the filter 64 positions a step, the
 /// confirmation the AVX2 scan's.
 /// Reads kTileSlack bytes before text through kTileSlack bytes past text + size.
 void scan_tile_avx512(const char* text, std::size_t size, std::size_t begin, std::size_t end,
-                      const MultiSearch& search, TileScratch& scratch, TileOutput& output);
+                      const MultiSearch& search, TileScratch& scratch, std::uint64_t* counts);
 /// The AVX2 scan's confirmation of a tile whose filter has filled scratch.bits and the
 /// first `count` scratch.candidates, with the exact buckets' bits counted in exact_bits.
 void confirm_tile_avx2(const char* text, std::size_t size, std::size_t begin, std::size_t end,
                        const MultiSearch& search, TileScratch& scratch, std::size_t count,
-                       const std::uint64_t* exact_bits, TileOutput& output);
+                       const std::uint64_t* exact_bits, std::uint64_t* counts);
 
 }  // namespace quillstone

@@ -73,20 +73,20 @@ QUILLSTONE_VECTOR_OP std::size_t filter_tile(const char* text, std::size_t begin
 template <bool kLowNibbles>
 QUILLSTONE_VECTOR_OP void scan_tile_with(const char* text, std::size_t size, std::size_t begin,
                                          std::size_t end, const MultiSearch& search,
-                                         TileScratch& scratch, TileOutput& output) {
+                                         TileScratch& scratch, std::uint64_t* counts) {
   std::uint64_t exact_bits[kBucketCount] = {};
   const std::size_t count = filter_tile<kLowNibbles>(text, begin, end, search, scratch, exact_bits);
-  confirm_tile(text, size, begin, end, search, scratch, count, exact_bits, output);
+  confirm_tile(text, size, begin, end, search, scratch, count, exact_bits, counts);
 }
 
 /// SearchKernel::scan_tile.
 QUILLSTONE_VECTOR_OP void scan_tile(const char* text, std::size_t size, std::size_t begin,
                                     std::size_t end, const MultiSearch& search,
-                                    TileScratch& scratch, TileOutput& output) {
+                                    TileScratch& scratch, std::uint64_t* counts) {
   if (search.low_nibbles) {
-    scan_tile_with<true>(text, size, begin, end, search, scratch, output);
+    scan_tile_with<true>(text, size, begin, end, search, scratch, counts);
   } else {
-    scan_tile_with<false>(text, size, begin, end, search, scratch, output);
+    scan_tile_with<false>(text, size, begin, end, search, scratch, counts);
   }
 }
 

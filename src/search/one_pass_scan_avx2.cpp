@@ -103,7 +103,7 @@ struct FrameHits {
 /// memory, and 20 strings of a over a text of a took 1.10 times as long.
 void confirm_frame_hits(const char* text, std::size_t size, const MultiSearch& search,
                         const std::uint32_t* candidates, const FrameHits& hits,
-                        TileOutput& output) {
+                        std::uint64_t* counts) {
   for (std::size_t h = 0; h < hits.count; ++h) {
     const std::size_t p = candidates[hits.entries[h] >> 32];
     for (auto lanes = static_cast<std::uint32_t>(hits.entries[h]); lanes != 0; lanes &= lanes - 1) {
@@ -111,8 +111,8 @@ void confirm_frame_hits(const char* text, std::size_t size, const MultiSearch& s
       // lane_of is its own inverse: the lane's needle.
       const BucketNeedle& needle = search.needles[search.bucket_begin[bit / 4] + lane_of(bit % 4)];
       const std::size_t start = p - needle.offset;  // wraps when p < offset: out of bounds
-      output.counts[needle.slot] += p >= needle.offset && start + needle.length <= size &&
-                                    equal_bytes(text + start, needle.bytes, needle.length);
+      counts[needle.slot] += p >= needle.offset && start + needle.length <= size &&
+                             equal_bytes(text + start, needle.bytes, needle.length);
     }
   }
 }
@@ -150,7 +150,7 @@ __attribute__((noinline, aligned(64))) void confirm_inside_avx2(
 QUILLSTONE_VECTOR_OP void confirm_candidates_avx2(
     const char* text, std::size_t size, std::size_t begin, const MultiSearch& search,
     const std::uint8_t* bits, const std::uint32_t* candidates, std::size_t count,
-    std::uint64_t* frame_hit_entries, TileOutput& output) {
+    std::uint64_t* frame_hit_entries, std::uint64_t* counts) {
   // The counts live in one register while candidates are confirmed: byte b of lane k
   // counts the hits of lane k's needle in bucket b, and they go to the totals before a
   // byte can overflow. Counters in memory, added at every candidate, cost 6 % of the time
@@ -170,7 +170,7 @@ QUILLSTONE_VECTOR_OP void confirm_candidates_avx2(
       unsigned buckets = bits[p - begin] & verified;
       // A frame inside the text holds every needle of these buckets within the text.
       if ((buckets & one_by_one) != 0 || p < kFrameHalf || p + kFrameHalf > size) {
-        confirm_candidate(text, size, p, buckets, search, output);
+        confirm_candidate(text, size, p, buckets, search, counts);
         continue;
       }
       const __m256i around = _mm256_broadcastsi128_si256(load_sse2(text + p - kFrameHalf));
@@ -193,7 +193,7 @@ QUILLSTONE_VECTOR_OP void confirm_candidates_avx2(
     while (last > first && candidates[last - 1] + kFrameHalf > size) --last;
     auto needle_by_needle = [&](std::size_t i) {
       const std::size_t p = candidates[i];
-      confirm_candidate(text, size, p, bits[p - begin] & verified, search, output);
+      confirm_candidate(text, size, p, bits[p - begin] & verified, search, counts);
     };
     for (std::size_t i = 0; i < first; ++i) needle_by_needle(i);
     if (search.partial != 0) {
@@ -205,12 +205,12 @@ QUILLSTONE_VECTOR_OP void confirm_candidates_avx2(
     }
     for (std::size_t i = last; i < count; ++i) needle_by_needle(i);
   }
-  confirm_frame_hits(text, size, search, candidates, frame_hits, output);
+  confirm_frame_hits(text, size, search, candidates, frame_hits, counts);
   for (unsigned rest = verified & ~one_by_one; rest != 0; rest &= rest - 1) {
     const unsigned bucket = static_cast<unsigned>(__builtin_ctz(rest));
     for (unsigned lane = 0; lane < kLanes; ++lane) {
       const std::uint32_t slot = search.lane_slot[bucket][lane];
-      if (slot != MultiSearch::kNoLaneSlot) output.counts[slot] += totals[bucket][lane];
+      if (slot != MultiSearch::kNoLaneSlot) counts[slot] += totals[bucket][lane];
     }
   }
 }
@@ -220,10 +220,10 @@ QUILLSTONE_VECTOR_OP void confirm_candidates_avx2(
 QUILLSTONE_VECTOR_OP void confirm_tile(const char* text, std::size_t size, std::size_t begin,
                                        std::size_t end, const MultiSearch& search,
                                        TileScratch& scratch, std::size_t count,
-                                       const std::uint64_t* exact_bits, TileOutput& output) {
+                                       const std::uint64_t* exact_bits, std::uint64_t* counts) {
   confirm_candidates_avx2(text, size, begin, search, scratch.bits, scratch.candidates, count,
-                          scratch.frame_hits, output);
-  add_exact_counts(size, begin, end, search, scratch.bits, exact_bits, output);
+                          scratch.frame_hits, counts);
+  add_exact_counts(size, begin, end, search, scratch.bits, exact_bits, counts);
 }
 
 }  // namespace quillstone::avx2
@@ -241,8 +241,8 @@ __attribute__((aligned(64))) void confirm_tile_avx2(const char* text, std::size_
                                                     const MultiSearch& search, TileScratch& scratch,
                                                     std::size_t count,
                                                     const std::uint64_t* exact_bits,
-                                                    TileOutput& output) {
-  avx2::confirm_tile(text, size, begin, end, search, scratch, count, exact_bits, output);
+                                                    std::uint64_t* counts) {
+  avx2::confirm_tile(text, size, begin, end, search, scratch, count, exact_bits, counts);
 }
 
 // Aligned to a cache line, so that the speed of its loops does not hang on the code that
@@ -251,8 +251,8 @@ __attribute__((aligned(64))) void confirm_tile_avx2(const char* text, std::size_
 __attribute__((aligned(64))) void scan_tile_avx2(const char* text, std::size_t size,
                                                  std::size_t begin, std::size_t end,
                                                  const MultiSearch& search, TileScratch& scratch,
-                                                 TileOutput& output) {
-  avx2::scan_tile(text, size, begin, end, search, scratch, output);
+                                                 std::uint64_t* counts) {
+  avx2::scan_tile(text, size, begin, end, search, scratch, counts);
 }
 
 }  // namespace quillstone

@@ -22,8 +22,8 @@ namespace quillstone::avx512 {
 QUILLSTONE_VECTOR_OP void confirm_tile(const char* text, std::size_t size, std::size_t begin,
                                        std::size_t end, const MultiSearch& search,
                                        TileScratch& scratch, std::size_t count,
-                                       const std::uint64_t* exact_bits, TileOutput& output) {
-  confirm_tile_avx2(text, size, begin, end, search, scratch, count, exact_bits, output);
+                                       const std::uint64_t* exact_bits, std::uint64_t* counts) {
+  confirm_tile_avx2(text, size, begin, end, search, scratch, count, exact_bits, counts);
 }
 
 }  // namespace quillstone::avx512
@@ -38,8 +38,8 @@ namespace quillstone {
 __attribute__((aligned(64))) void scan_tile_avx512(const char* text, std::size_t size,
                                                    std::size_t begin, std::size_t end,
                                                    const MultiSearch& search, TileScratch& scratch,
-                                                   TileOutput& output) {
-  avx512::scan_tile(text, size, begin, end, search, scratch, output);
+                                                   std::uint64_t* counts) {
+  avx512::scan_tile(text, size, begin, end, search, scratch, counts);
 }
 
 }  // namespace quillstone
