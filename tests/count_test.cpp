@@ -339,18 +339,18 @@ TEST(CounterMemory, LaidOutWithinItsSizeAtAnyAlignment) {
     request.longest_run = with_lists;
     if (with_lists) request.values = ValueRequest{"ID=", 3};
     for (const std::size_t block_size : {std::size_t{1}, std::size_t{4096}, kDefaultBlockSize}) {
-      const std::size_t size = BlockCounter::memory_size(block_size, request);
+      const std::size_t size = BlockMemory::size(block_size, request);
       std::vector<char> storage(size + 64);
       for (std::size_t shift = 0; shift < 64; ++shift) {
         char* const bytes = storage.data() + shift;
-        const BlockCounter::Memory memory = BlockCounter::lay_out(bytes, block_size, request);
+        const BlockMemory memory = BlockMemory::lay_out(bytes, block_size, request);
         const std::size_t entries = block_size + 2 * 4096;  // a block and its carried tail
         struct Region {
           const void* at;
           std::size_t bytes;
         };
         std::vector<Region> regions = {
-            {memory.block, BlockCounter::buffer_size(block_size)},
+            {memory.block, BlockMemory::buffer_size(block_size)},
             {memory.scratch, sizeof(TileScratch)},
             {memory.record_area, kTileSlack + kMaxRecordLength + kTileSlack}};
         if (with_lists) {
