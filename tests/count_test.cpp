@@ -330,8 +330,9 @@ TEST(RangeCounting, ALongLineIsCutAtRecordStartsAndJoinsAsOnePass) {
   EXPECT_LE(file.bytes_read.load(), 2 * text.size());
 }
 
-// A counter's memory, laid out at any address in the bytes memory_size gives: each
-// region aligned, and all of them apart and inside those bytes.
+// A counter's memory, laid out at any address in the bytes BlockMemory::size gives: each
+// region aligned, and all of them apart and inside those bytes; the read area placed in
+// the block buffer as the block counter needs it.
 TEST(CounterMemory, LaidOutWithinItsSizeAtAnyAlignment) {
   for (const bool with_lists : {false, true}) {
     CountRequest request;
@@ -368,6 +369,13 @@ TEST(CounterMemory, LaidOutWithinItsSizeAtAnyAlignment) {
           end = at + region.bytes;
         }
         EXPECT_LE(end, bytes + size) << "block " << block_size << ", shift " << shift;
+        // Reads land on a page start, with the carry's room before and the scans' after.
+        const char* const read_area = memory.read_area();
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(read_area) % kPage, 0u) << shift;
+        EXPECT_GE(read_area - memory.block, static_cast<std::ptrdiff_t>(kCarryRoom)) << shift;
+        EXPECT_LE(read_area + block_size + kReadSlack,
+                  memory.block + BlockMemory::buffer_size(block_size))
+            << shift;
       }
     }
   }
