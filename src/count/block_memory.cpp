@@ -80,7 +80,7 @@ std::size_t BlockMemory::position_entries(std::size_t block_size) {
 
 char* BlockMemory::read_area() const {
   const auto base = reinterpret_cast<std::uintptr_t>(block) + kCarryRoom;
-  return reinterpret_cast<char*>((base + kPage - 1) & ~(kPage - 1));
+  return block + kCarryRoom + (kPage - base % kPage) % kPage;
 }
 
 }  // namespace quillstone
