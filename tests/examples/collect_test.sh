@@ -10,7 +10,11 @@
 #    must leave the CSV there was before as it was: interrupted, killed, a failing header
 #    run, a missing program or folder;
 #  - two collectors writing the same CSV at once, an unwritable output, and the program
-#    found beside the script or on the PATH.
+#    found beside the script or on the PATH;
+#  - options typed in UTF-8 (and EUC-JP) as arguments after the CSV and in OPTIONS, which
+#    must count as the program counts their CP932 bytes; strings CP932 cannot hold, which
+#    must stop the collector with status 2 before any run; and the permissions a new CSV
+#    gets, over an old one and with none there.
 #   tests/examples/collect_test.sh QUILLSTONE
 set -euo pipefail
 quillstone=$(realpath "$1")

@@ -57,6 +57,13 @@ if [ "$installed" = --installed ]; then
   renders LANG=C.UTF-8 "$collect_english" quillstone-collect
   renders LANG=ja_JP.UTF-8 "$collect_japanese" quillstone-collect
   echo "check-debian: man quillstone and man quillstone-collect show the installed pages in English and in Japanese"
+  # The installed collector, from the PATH, finds the installed program.
+  # (The example logs of the repository: an image may leave /usr/share/doc out.)
+  (unset QUILLSTONE; cd "$work" && quillstone-collect "$root/examples/logs" installed.csv) ||
+    fail "the installed quillstone-collect fails"
+  QUILLSTONE=$build/quillstone "$root/examples/collect.sh" "$root/examples/logs" "$work/want.csv"
+  cmp -s "$work/installed.csv" "$work/want.csv" || fail "the installed quillstone-collect writes another CSV"
+  echo "check-debian: the installed quillstone-collect counts the example logs"
   exit 0
 fi
 
