@@ -260,8 +260,8 @@ for item; do
   runs="$runs $index:$status"
 done
 # The runs that failed, one INDEX a line, each with its reason in rows/INDEX.why.
-[ -n "$runs" ] || exit 0
-failed=$(awk -v work="$work" "
+failed=
+[ -z "$runs" ] || failed=$(awk -v work="$work" "
 BEGIN {
   while ((getline line <(work \"/banner\")) > 0) banner = banner line \"\\n\"
   for (i = 1; i < ARGC; i++) {
@@ -287,14 +287,16 @@ BEGIN {
     print run[1]
   }
 }" $runs) || exit 1
-[ -n "$failed" ] || exit 0
 for item; do
+  [ -n "$failed" ] || break
   index=${item%%/*}
   case $nl$failed$nl in *"$nl$index$nl"*) ;; *) continue ;; esac
   : >"$work/rows/$index" || exit 1
   { printf "%s: %s: " "$me" "${item#*/}" && cat "$work/rows/$index.why"; } \
     >"$work/rows/$index.err" || exit 1
 done
+# Done: an interruption from now on must not signal this pid, which may be reused.
+rm -f "$work/pid.$$"
 '
 
 mkdir "$work/rows" "$work/err" || keep "cannot write in $work"
