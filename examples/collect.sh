@@ -170,11 +170,12 @@ for log in *.[lL][oO][gG]; do
 done >"$work/list" || keep "cannot write the list of logs in $work"
 
 # One batch: counts each log it is given, one at a time, in its own folder of links.
-# A log's row goes to rows/INDEX, emptied when the log fails; its failure goes to
-# rows/INDEX.err. For an ASCII name all is done in builtins but the program itself; the
-# runs are checked all at once when the batch is done, by one awk, since the shell's read
-# takes a system call for each byte.
-# shellcheck disable=SC2016  # expanded by the batch's shell
+# The runs write to two files of the batch, each run's output ended by a line that
+# names its log, since a new file for each run cost more than the run where the program
+# reserves room in a file before it writes; when the batch is done, one awk checks the
+# runs and writes the rows of those that did not fail to rows/FIRST, FIRST the index of
+# the batch's first log, so that the batches' files sort in name order too. A failure
+# goes to rows/INDEX.err. For an ASCII name all is done in builtins but the program.
 batch='
 set -f
 nl="
@@ -227,16 +228,17 @@ EOF
     cell=$cell$one
   done
 }
-runs=
 cd "$folder" || exit 1
+first=${1%%/*}
+mark="$(printf "\036") $$"
+exec 3>>"$work/out.$$" 4>>"$work/msg.$$" || exit 1
 for item; do
   [ -d "$work" ] || exit 1  # the collector has ended
   index=${item%%/*}
   name=${item#*/}
   if ! [ -f "$name" ]; then
-    [ -d "$name" ] && { : >"$work/rows/$index"; continue; }
+    [ -d "$name" ] && continue
     if [ -e "$name" ]; then
-      : >"$work/rows/$index" || exit 1
       printf "%s: %s: not a regular file; skipped\n" "$me" "$name" >"$work/rows/$index.err" || exit 1
       continue
     fi
@@ -248,50 +250,67 @@ for item; do
       to_cp932 "$name"
       ln -sf "$folder/$name" "$links/$cell" || exit 1
       cd "$links" || exit 1
-      eval "\"\$program\" \"-f\$cell\" $options" >"$work/rows/$index" 2>"$work/err/$index"
+      eval "\"\$program\" \"-f\$cell\" $options" >&3 2>&4
       status=$?
       cd "$folder" || exit 1 ;;
     *)
-      # New files, never emptied ones: a file system may write an emptied file out to
-      # disk before it lets go of it.
-      eval "\"\$program\" \"-f\$name\" $options" >"$work/rows/$index" 2>"$work/err/$index"
+      eval "\"\$program\" \"-f\$name\" $options" >&3 2>&4
       status=$? ;;
   esac
-  runs="$runs $index:$status"
+  # On a line of its own whether or not the run ended its output with a line end.
+  printf "\n%s %s %s\n" "$mark" "$index" "$status" >&3 || exit 1
+  printf "\n%s %s\n" "$mark" "$index" >&4 || exit 1
 done
-# The runs that failed, one INDEX a line, each with its reason in rows/INDEX.why.
+exec 3>&- 4>&-
+# A run has failed unless its status is 0, its output one row and a line end, and its
+# messages the banner alone. The failed, one INDEX a line, each with its reason in
+# rows/INDEX.why; the others their rows in rows/FIRST.
 failed=
-[ -z "$runs" ] || failed=$(awk -v work="$work" "
+[ -f "$work/out.$$" ] && failed=$(awk -v work="$work" -v mark="$mark" -v first="$first" -v batch="$$" "
 BEGIN {
   while ((getline line <(work \"/banner\")) > 0) banner = banner line \"\\n\"
-  for (i = 1; i < ARGC; i++) {
-    split(ARGV[i], run, \":\")
-    file = work \"/err/\" run[1]
-    text = \"\"; whole = \"\"; lines = 0
-    while ((getline line <file) > 0) {
-      whole = whole line \"\\n\"
-      if (lines++ == 0) continue
-      gsub(/\\r/, \"\", line)
-      if (line != \"\") text = text (text == \"\" ? \"\" : \"\\n\") line
+  file = work \"/msg.\" batch
+  text = \"\"; lines = 0
+  while ((getline line <file) > 0) {
+    if (index(line, mark \" \") == 1) {
+      split(line, end, \" \")
+      whole[end[3]] = text
+      text = \"\"; lines = 0
+      continue
     }
-    close(file)
-    file = work \"/rows/\" run[1]
-    row = \"\"
-    getline row <file
-    close(file)
-    if (run[2] == 0 && length(row) > 1 && whole == banner) continue
-    if (text == \"\") text = \"no row (exit status \" run[2] \")\"
-    file = work \"/rows/\" run[1] \".why\"
-    print text >file
-    close(file)
-    print run[1]
+    text = text (lines++ ? \"\\n\" : \"\") line
   }
-}" $runs) || exit 1
+  file = work \"/out.\" batch
+  rows = work \"/rows/\" first
+  text = \"\"; lines = 0
+  while ((getline line <file) > 0) {
+    if (index(line, mark \" \") != 1) {
+      if (lines++ == 0) row = line; else text = text \"\\n\" line
+      continue
+    }
+    split(line, end, \" \")
+    if (end[4] == 0 && text == \"\\n\" && length(row) > 1 && whole[end[3]] == banner) {
+      print row >rows
+    } else {
+      reason = \"\"
+      count = split(whole[end[3]], said, \"\\n\")
+      for (i = 2; i <= count; i++) {
+        gsub(/\\r/, \"\", said[i])
+        if (said[i] != \"\") reason = reason (reason == \"\" ? \"\" : \"\\n\") said[i]
+      }
+      if (reason == \"\") reason = \"no row (exit status \" end[4] \")\"
+      why = work \"/rows/\" end[3] \".why\"
+      print reason >why
+      close(why)
+      print end[3]
+    }
+    text = \"\"; lines = 0
+  }
+}") || exit 1
 for item; do
   [ -n "$failed" ] || break
   index=${item%%/*}
   case $nl$failed$nl in *"$nl$index$nl"*) ;; *) continue ;; esac
-  : >"$work/rows/$index" || exit 1
   { printf "%s: %s: " "$me" "${item#*/}" && cat "$work/rows/$index.why"; } \
     >"$work/rows/$index.err" || exit 1
 done
@@ -322,15 +341,13 @@ wait "$xargs_pid" || {
 }
 xargs_pid=
 
-# The rows and the failures in name order.
+# The rows and the failures in name order: the batches' rows, each file named by the
+# index of its first log, and each failure's message.
 result=0
-index=1000000000
-end=$((1000000000 + count))
-while [ "$index" -lt "$end" ]; do
-  index=$((index + 1))
-  printf '%s\0' "$work/rows/$index"
+for rows in "$work"/rows/??????????; do
+  [ -f "$rows" ] && printf '%s\0' "$rows"
 done >"$work/files" || keep "cannot write in $work"
-if [ "$count" -gt 0 ]; then
+if [ -s "$work/files" ]; then
   xargs -0 cat -- <"$work/files" >>"$temp" || keep "cannot write $output"
 fi
 for failure in "$work"/rows/*.err; do

@@ -150,6 +150,22 @@ QUILLSTONE=$work/failing "$collect" "$logs_dir" "$work/failing.csv" 2> "$work/er
 [ "$(sed 's/\r$//' "$work/failing.csv")" = "$(LC_ALL=C grep -av '^="a b.log"' <<< "$want")" ] ||
   fail "the new CSV is not every row but the failed one's: $(cat -v "$work/failing.csv")"
 grep -qxF 'collect.sh: a b.log: READ FAILED' "$work/err" || fail "read failure not named: $(cat -v "$work/err")"
+# A run that ends with status 0 has still failed when it wrote a message, a row without
+# its line end, or more than one line. BODY<TAB>MESSAGE, for B.log.
+while IFS=$'\t' read -r body message; do
+  stand_in "$work/odd" "\"$quillstone\" -h x >/dev/null
+$body"
+  status=0
+  QUILLSTONE=$work/odd "$collect" "$logs_dir" "$work/odd.csv" 2> "$work/err" || status=$?
+  [ "$status" -eq 1 ] || fail "status $status when B.log's run does: $body"
+  [ "$(sed 's/\r$//' "$work/odd.csv")" = "$(LC_ALL=C grep -av '^="B.log"' <<< "$want")" ] ||
+    fail "the CSV is not every row but B.log's when its run does: $body"
+  grep -qxF "collect.sh: B.log: $message" "$work/err" || fail "$body: B.log not named: $(cat -v "$work/err")"
+done <<'EOF'
+printf 'NOTE\r\r\n\r\r\n' >&2; printf '="B.log",1,\r\n'	NOTE
+printf '="B.log",1,'	no row (exit status 0)
+printf '="B.log",1,\r\n="B.log",2,\r\n'	no row (exit status 0)
+EOF
 echo "collect_test: a log removed before its turn and a log that fails cost only their rows"
 
 # Runs that leave the CSV there was as it was. The interrupting stand-in kills the
