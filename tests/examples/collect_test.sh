@@ -6,9 +6,10 @@
 #    that is no UTF-8, a dangling link, a FIFO and a folder named *.log: rows in bytewise
 #    order with the file-name cells in CP932 (from UTF-8, under C as well, and from
 #    EUC-JP), the failed and the skipped named, status 1;
-#  - with a log removed before its turn, a program that fails on one log, and runs that
-#    must leave the CSV there was before as it was: interrupted, killed, a failing header
-#    run, a missing program or folder;
+#  - with a log removed before its turn, a program that fails on one log or ends with
+#    status 0 but a message, a cut row or two lines, and runs that must leave the CSV
+#    there was before as it was: interrupted (the run under way stopped too), killed, a
+#    failing header run, a missing program or folder;
 #  - two collectors writing the same CSV at once, an unwritable output, and the program
 #    found beside the script or on the PATH;
 #  - options typed in UTF-8 (and EUC-JP) as arguments after the CSV and in OPTIONS, which
@@ -193,6 +194,16 @@ exec '$quillstone' \"\$@\""
 done
 mkdir "$work/tmp"
 keeps 1 "interrupted; $work/old.csv is left as it was" env QUILLSTONE="$work/TERM" "$collect" "$logs_dir" "$work/old.csv"
+# The run under way is stopped too, where each batch can lead a process group of its own.
+if command -v setsid >/dev/null; then
+  stand_in "$work/lingering" "while ! [ -s '$work/pid' ]; do sleep 0.1; done
+kill -TERM \"\$(cat '$work/pid')\"
+sleep 1
+touch '$work/survived'"
+  keeps 1 "interrupted" env QUILLSTONE="$work/lingering" "$collect" "$logs_dir" "$work/old.csv"
+  sleep 2
+  ! [ -e "$work/survived" ] || fail "an interrupted collector leaves its run of the program going on"
+fi
 stand_in "$work/no-header" 'echo "BAD HEADER" >&2; exit 1' -h
 keeps 1 'the header run' env QUILLSTONE="$work/no-header" "$collect" "$logs_dir" "$work/old.csv"
 keeps 2 "cannot find the program: $work/missing" env QUILLSTONE="$work/missing" "$collect" "$logs_dir" "$work/old.csv"
