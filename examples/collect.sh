@@ -26,11 +26,11 @@
 # row is in, so an interrupted or failed run leaves the CSV there was before as it was.
 # The new CSV takes the mode and group of the one it replaces (and its owner, when run as
 # root); a new one gets the mode > would give it. A log that fails (the program's status
-# is not 0, its row is empty, or it wrote a message) or that is not a regular file is
-# named on standard error with the reason and gets no row; the others still make the new
-# CSV. Exit status: 0 when every log was counted and the CSV written, 1 when a log failed
-# or the CSV was not replaced (the message says which), 2 when the program, the folder
-# or iconv is missing or an option cannot be given in CP932.
+# is not 0, its row is empty or not one line, or it wrote a message) or that is not a
+# regular file is named on standard error with the reason and gets no row; the others
+# still make the new CSV. Exit status: 0 when every log was counted and the CSV written,
+# 1 when a log failed or the CSV was not replaced (the message says which), 2 when the
+# program, the folder or iconv is missing or an option cannot be given in CP932.
 OPTIONS='-c -lID= -p4 ERROR WARN'
 
 me=${0##*/}
