@@ -25,8 +25,6 @@ constexpr std::int64_t kMinimumRange = 2 << 20;
 constexpr std::uint64_t kShareDivisorPerThread = 2;
 /// Ranges are not cut smaller than this for the sake of sharing.
 constexpr std::uint64_t kMinimumShare = 1 << 20;
-/// Each thread's memory begins on a page of its own.
-constexpr std::size_t kBufferAlignment = 4096;
 
 /// Where the parts of a file begin. The search for the start of part `k`'s range begins
 /// one byte before its cut, so that the range may begin at the cut itself when an LF
@@ -373,7 +371,7 @@ void count_ranges_in_turn(const ThreadWork& mine) {
     // lock of the whole address space for each page, and waits there behind every other
     // thread mapping its stack or heap: on 15 CPUs and a 256 MiB log, most first reads
     // still took 2 to 11 ms, all ending together.
-    std::memset(mine.memory->block, 0, BlockCounter::buffer_size(work.block_size));
+    std::memset(mine.memory->block, 0, BlockMemory::buffer_size(work.block_size));
   }
   for (std::size_t k = work.next.fetch_add(1); k < work.counts.size(); k = work.next.fetch_add(1)) {
     try {
@@ -388,10 +386,10 @@ void count_ranges_in_turn(const ThreadWork& mine) {
 
 void count_ranges_on_thread(void* mine) { count_ranges_in_turn(*static_cast<ThreadWork*>(mine)); }
 
-/// The bytes of one thread's counter memory, rounded up to whole pages.
+/// The bytes of one thread's counter memory, rounded up to whole pages: each thread's
+/// memory begins on a page of its own.
 std::size_t memory_step(std::size_t block_size, const CountRequest& request) {
-  return (BlockCounter::memory_size(block_size, request) + kBufferAlignment - 1) /
-         kBufferAlignment * kBufferAlignment;
+  return (BlockMemory::size(block_size, request) + kPage - 1) / kPage * kPage;
 }
 
 /// The counter memory of as many of `thread_count` threads as it can be had for, in one
@@ -427,7 +425,7 @@ CountStatus count_on_threads(const RandomAccessSource& source, const CountReques
   memory_of.reserve(thread_count);
   thread_work.reserve(thread_count);
   for (std::size_t t = 0; t < thread_count; ++t) {
-    memory_of.push_back(BlockCounter::lay_out(memory.get() + step * t, block_size, request));
+    memory_of.push_back(BlockMemory::lay_out(memory.get() + step * t, block_size, request));
     thread_work.push_back({&work, &memory_of[t], thread_count > 1});
   }
 
