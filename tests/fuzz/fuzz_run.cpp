@@ -5,7 +5,8 @@
 // and formulas, give the texts shown. Each run is then made again into an output that
 // fails after a chosen number of bytes, in memory or in a real file under a file-size
 // limit: a row that fits must come out as before, one that does not must give status 1
-// and the write-failure message, and leave the file as it was before the row.
+// (a misused run keeps its 2) and the write-failure message, and leave the file as it was
+// before the row.
 //
 // Layout: byte 0 option bits (1: -c, 2: -p, bits 2..5: value length - 1), byte 1 marker
 // length (0..7), byte 2 number of strings (0..5), byte 3 the output (bit 0: it fails,
@@ -231,8 +232,9 @@ Output run_into_memory(const std::vector<quillstone::Argument>& views, const Out
 }
 
 /// The run again into the failing output: a row that fits comes out as it did; one that
-/// does not gives status 1 and the message after the banner, and leaves a file as it was
-/// before the row (an output in memory, which cannot be taken back, holds a part of it).
+/// does not gives status 1 (or the run's own, when that was not 0) and the message after
+/// the banner, and leaves a file as it was before the row (an output in memory, which
+/// cannot be taken back, holds a part of it).
 void check_failing_output(const std::vector<quillstone::Argument>& views, const OutputFault& fault,
                           const std::string& row, int status) {
   const Output got = fault.file ? run_into_file(views, fault) : run_into_memory(views, fault);
@@ -244,7 +246,10 @@ void check_failing_output(const std::vector<quillstone::Argument>& views, const 
   const std::string message =
       quillstone::testing::as_written(std::string(quillstone::kCannotWriteMessage.cp932));
   const std::string banner = quillstone::testing::banner_bytes();
-  if (got.status != 1) fail("a status other than 1 where the row does not fit", got.after);
+  // A failed output makes a run that went well fail; a run that had failed already, or
+  // was misused, keeps its own status.
+  const int failed = status == quillstone::kDone ? quillstone::kFailed : status;
+  if (got.status != failed) fail("another status where the row does not fit", got.after);
   if (got.err.rfind(banner, 0) != 0 || got.err.find(message, banner.size()) == std::string::npos)
     fail("no write-failure message where the row does not fit", got.err);
   const bool as_before = fault.file
