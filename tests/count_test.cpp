@@ -414,15 +414,18 @@ TEST(RangeCounting, RangesTakenInTurnJoinAsOnePass) {
 // Memory that runs out while a range is counted (here a read that throws std::bad_alloc,
 // as an allocation on the way would): the range is counted again, on the first thread
 // once the others are done, then the whole file on one thread; only when even that runs
-// out does the count throw, with the results left as they were.
+// out does the count throw, with the results left as they were. When every thread has
+// stopped so, the ranges none of them took are counted on the first thread too.
 class MemoryShortFile final : public RandomAccessSource {
  public:
+  /// For `at`: the first reads, wherever they are, throw.
+  static constexpr std::uint64_t kAnyRead = std::numeric_limits<std::uint64_t>::max();
   MemoryShortFile(std::string_view bytes, std::uint64_t at, int failures)
       : file_(bytes), at_(at), failures_(failures) {}
   std::int64_t size() const override { return file_.size(); }
   ReadResult read_at(std::uint64_t offset, char* destination, std::size_t capacity) const override {
-    if (offset <= at_ && at_ < offset + capacity && failures_.fetch_sub(1) > 0)
-      throw std::bad_alloc();
+    const bool here = at_ == kAnyRead || (offset <= at_ && at_ < offset + capacity);
+    if (here && failures_.fetch_sub(1) > 0) throw std::bad_alloc();
     return file_.read_at(offset, destination, capacity);
   }
 
@@ -442,24 +445,27 @@ TEST(RangeCounting, ARangeOutOfMemoryIsCountedAgainAndOnlyOneThreadShortEndsTheC
       .patterns = {"ERROR", "WARN"}, .longest_run = true, .marker = "ID=", .value_length = 3};
   const CountResults whole = count_text(text, options);
   // Once: the range again on the first thread. Twice: that fails too, and one thread
-  // counts the file. A read that always throws: no thread can count it.
-  for (const int failures : {1, 2, std::numeric_limits<int>::max()}) {
-    for (const std::uint64_t at : {std::uint64_t{100}, std::uint64_t{5u << 20}}) {
-      const MemoryShortFile file(text, at, failures);
-      CountResults results;
-      if (failures == std::numeric_limits<int>::max()) {
-        EXPECT_THROW(static_cast<void>(count_in_ranges(file, request_for(options), results, 4)),
-                     std::bad_alloc);
-        EXPECT_EQ(results.occurrences, CountResults{}.occurrences);
-        EXPECT_EQ(results.value_count(), 0);
-        continue;
-      }
-      ASSERT_EQ(count_in_ranges(file, request_for(options), results, 4), CountStatus::Counted)
-          << failures << " at " << at;
-      EXPECT_EQ(results.occurrences, whole.occurrences) << failures << " at " << at;
-      EXPECT_EQ(results.max_run, whole.max_run) << failures << " at " << at;
-      EXPECT_EQ(listed_values(results), listed_values(whole)) << failures << " at " << at;
+  // counts the file. A read that always throws: no thread can count it. Four times
+  // anywhere: each of the 4 threads stops at its first range, leaving the rest untaken.
+  const std::uint64_t start = 100, end = 5u << 20, anywhere = MemoryShortFile::kAnyRead;
+  const int always = std::numeric_limits<int>::max();
+  const std::pair<int, std::uint64_t> cases[] = {
+      {1, start}, {1, end}, {2, start}, {2, end}, {4, anywhere}, {always, start}, {always, end}};
+  for (const auto& [failures, at] : cases) {
+    const MemoryShortFile file(text, at, failures);
+    CountResults results;
+    if (failures == always) {
+      EXPECT_THROW(static_cast<void>(count_in_ranges(file, request_for(options), results, 4)),
+                   std::bad_alloc);
+      EXPECT_EQ(results.occurrences, CountResults{}.occurrences);
+      EXPECT_EQ(results.value_count(), 0);
+      continue;
     }
+    ASSERT_EQ(count_in_ranges(file, request_for(options), results, 4), CountStatus::Counted)
+        << failures << " at " << at;
+    EXPECT_EQ(results.occurrences, whole.occurrences) << failures << " at " << at;
+    EXPECT_EQ(results.max_run, whole.max_run) << failures << " at " << at;
+    EXPECT_EQ(listed_values(results), listed_values(whole)) << failures << " at " << at;
   }
 }
 

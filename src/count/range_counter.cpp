@@ -440,10 +440,14 @@ CountStatus count_on_threads(const RandomAccessSource& source, const CountReques
   }
   // The ranges that ran out of memory, again on this thread alone, now that the others'
   // memory is back; with searches of their own, in case preparing the shared ones failed.
+  // So too the ranges no thread took: each thread stops at a range out of memory, and when
+  // every thread has stopped so (as all do when the shared searches cannot be had), the
+  // ranges after theirs are still to be counted.
+  const std::size_t taken = std::min(next.load(), counts.size());
+  SharedSearches own_searches;
   for (std::size_t k = 0; k < counts.size(); ++k) {
-    if (!counts[k].out_of_memory) continue;
+    if (k < taken && !counts[k].out_of_memory) continue;
     counts[k] = RangeCount{};
-    SharedSearches own_searches;
     count_range(work, own_searches, k, memory_of[0]);
   }
 
