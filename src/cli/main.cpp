@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <new>
 
 #include "cli/command_line.h"
@@ -11,6 +12,25 @@
 #else
 #include <csignal>
 #endif
+
+namespace {
+
+/// What the C++ runtime sets aside as it starts, to throw in the exception of an
+/// allocation that fails (about 72 KiB with GCC's), with room to spare. Where an
+/// address-space limit left no room for it, the run's first failed allocation would end
+/// it in an abort instead of its message.
+constexpr std::size_t kThrowReserve = 96 * 1024;
+
+/// Whether as much memory as that reserve can be had now. Nothing given back since the
+/// start, where it could not be had then it cannot now; where it cannot now, the run
+/// could not have its buffers either.
+bool room_to_throw() {
+  void* const probe = std::malloc(kThrowReserve);
+  std::free(probe);
+  return probe != nullptr;
+}
+
+}  // namespace
 
 #ifdef _WIN32
 // The wide arguments (linked with -municode): a file is opened by the name typed, not by
@@ -31,10 +51,11 @@ int main(int argc, char** argv) {
   quillstone::DescriptorSink out(1);
   quillstone::DescriptorSink err(2);
   quillstone::Consoles consoles;
-  consoles.err_is_console = quillstone::is_console(2);
-  consoles.out_charset = quillstone::charset_shown(1);
-  consoles.err_charset = quillstone::charset_shown(2);
+  if (!room_to_throw()) return quillstone::run_without_memory(out, err, consoles.err_charset);
   try {
+    consoles.err_is_console = quillstone::is_console(2);
+    consoles.out_charset = quillstone::charset_shown(1);
+    consoles.err_charset = quillstone::charset_shown(2);
     const quillstone::CommandLine line = quillstone::command_line(argc, argv);
     return quillstone::run(line.arguments, out, err, consoles);
   } catch (const std::bad_alloc&) {

@@ -58,4 +58,25 @@ printf '="big.log",\r\n' | cmp -s out - || fail "too little for one thread: the 
 tail -c "$(wc -c < message)" err | cmp -s - message ||
   fail "too little for one thread: standard error does not end in the message: $(cat -v err)"
 
-echo "address_space_limit: one thread needs ${one_thread} KiB; 1 MiB more gives the row, 1 MiB less the message and status 1"
+# Just above the least limit under which the program loads at all (below it the loader
+# fails, status 127): no room even for what the C++ runtime sets aside to throw in when an
+# allocation fails, so the run must not get as far as its first failed allocation. Every
+# limit from there to 256 KiB more gives the message and status 1, and at most the
+# file-name cell; never an abort.
+low=1024
+high=$one_thread
+while [ $((high - low)) -gt 8 ]; do
+  middle=$(((low + high) / 2))
+  if [ "$(limited "$middle")" -eq 127 ]; then low=$middle; else high=$middle; fi
+done
+loads=$high
+for ((limit = loads; limit <= loads + 256; limit += 8)); do
+  status=$(limited "$limit")
+  [ "$status" -eq 1 ] || fail "${limit} KiB, just above the least that loads: status $status: $(cat -v err)"
+  printf '="big.log",\r\n' | cmp -s out - || printf '\r\n' | cmp -s out - ||
+    fail "${limit} KiB, just above the least that loads: the row is $(cat -v out)"
+  tail -c "$(wc -c < message)" err | cmp -s - message ||
+    fail "${limit} KiB, just above the least that loads: standard error does not end in the message: $(cat -v err)"
+done
+
+echo "address_space_limit: one thread needs ${one_thread} KiB; 1 MiB more gives the row, 1 MiB less the message and status 1, as does every limit from ${loads} KiB, the least that loads, to 256 KiB more"
