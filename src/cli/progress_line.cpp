@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <new>
-#include <system_error>
 
 namespace quillstone {
 namespace {
@@ -26,12 +25,15 @@ std::string size_text(double bytes) {
 ProgressLine::ProgressLine(TextStream& err, const ReadProgress& read, std::int64_t total)
     : err_(err), read_(read), total_(total) {
   try {
-    drawer_ = std::thread(&ProgressLine::keep_drawing, this);
-  } catch (const std::system_error&) {
-    // No thread to be had: the count goes on without a progress line.
+    drawer_.emplace(1);
   } catch (const std::bad_alloc&) {
-    // Nor memory for one.
+    return;  // no memory for a thread: the count goes on without a progress line
   }
+  if (!drawer_->start(keep_drawing_on_thread, this)) drawer_.reset();  // nor a thread
+}
+
+void ProgressLine::keep_drawing_on_thread(void* line) {
+  static_cast<ProgressLine*>(line)->keep_drawing();
 }
 
 ProgressLine::~ProgressLine() {
@@ -40,7 +42,7 @@ ProgressLine::~ProgressLine() {
     stopping_ = true;
   }
   wake_.notify_one();
-  if (drawer_.joinable()) drawer_.join();
+  if (drawer_) drawer_->join_all();
   // An interrupt that comes now waits for the blank; one handled on this thread while it
   // was written would wait for it for ever.
   const InterruptBlanking::HeldInterrupts held;

@@ -4,10 +4,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 
 #include "cli/interrupt_blanking.h"
+#include "count/counting_threads.h"
 #include "count/read_progress.h"
 #include "report/text_stream.h"
 
@@ -34,6 +35,7 @@ class ProgressLine {
 
  private:
   void keep_drawing();
+  static void keep_drawing_on_thread(void* line);
 
   TextStream& err_;
   const ReadProgress& read_;
@@ -45,7 +47,9 @@ class ProgressLine {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
-  std::thread drawer_;
+  /// On a stack as small as a counting thread's: with a thread's default one, under an
+  /// address-space limit the line took the room of the count's own memory.
+  std::optional<CountingThreads> drawer_;
 };
 
 }  // namespace quillstone

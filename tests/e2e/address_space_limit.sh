@@ -50,6 +50,18 @@ status=$(limited $((one_thread + 1024)))
 [ "$status" -eq 0 ] || fail "one thread's room and a little more: status $status: $(cat -v err)"
 cmp -s out want || fail "one thread's room and a little more: another row: $(head -c 80 out | cat -v)"
 
+# At a terminal, where the progress line has a thread of its own (in the C locale, which
+# maps no locale files): its stack is as small as a counting thread's, so from what one
+# thread needs to 10 MiB more, every limit gives the row, not only those too tight for
+# the line's thread or wide enough for a thread's default stack beside the count.
+for ((limit = one_thread + 512; limit <= one_thread + 10240; limit += 512)); do
+  status=0
+  LC_ALL=C timeout 60 script -qec "ulimit -v $limit && exec '$quillstone' ${arguments[*]} > out" \
+    /dev/null > terminal || status=$?
+  [ "$status" -eq 0 ] || fail "at a terminal, ${limit} KiB: status $status: $(cat -v terminal)"
+  cmp -s out want || fail "at a terminal, ${limit} KiB: another row: $(head -c 80 out | cat -v)"
+done
+
 # 1 MiB less than one thread needs: the count's buffers cannot be had.
 printf '\x83t\x83@\x83C\x83\x8b\x82\xaa\x93\xc7\x82\xdd\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1\r\r\n\r\n' > message
 status=$(limited $((one_thread - 1024)))
