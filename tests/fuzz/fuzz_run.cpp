@@ -3,14 +3,15 @@
 // several block sizes and checked against the plain reference counter, and the whole
 // program runs on it in-process: every row must be one line whose cells, read back as CSV
 // and formulas, give the texts shown. Each run is then made again into an output that
-// fails after a chosen number of bytes, in memory or in a real file under a file-size
-// limit: a row that fits must come out as before, one that does not must give status 1
-// (a misused run keeps its 2) and the write-failure message, and leave the file as it was
-// before the row.
+// fails after a chosen number of bytes, in memory or in a real file, under a file-size
+// limit or filling up as a full disk does: a row that fits must come out as before, one
+// that does not must give status 1 (a misused run keeps its 2) and the write-failure
+// message, and leave the file as it was before the row.
 //
 // Layout: byte 0 option bits (1: -c, 2: -p, bits 2..5: value length - 1), byte 1 marker
 // length (0..7), byte 2 number of strings (0..5), byte 3 the output (bit 0: it fails,
-// bit 1: a file, not memory, bit 2: the file appended to, >>, not made empty, >), bytes 4
+// bit 1: a file, not memory, bit 2: the file appended to, >>, not made empty, >, bit 3: the
+// file fills up, which the checks before the row cannot see, not a file-size limit), bytes 4
 // and 5 the bytes it takes before it fails (little-endian), then the marker, then for
 // each string a length byte (0..15) and its bytes; everything after that is the file.
 #include <fcntl.h>
@@ -35,6 +36,7 @@
 #include "cli/run.h"
 #include "report/byte_sink.h"
 #include "support/engine_count.h"
+#include "support/filling_file_sink.h"
 #include "support/reference_counter.h"
 #include "support/run_capture.h"
 
@@ -159,8 +161,12 @@ std::vector<std::string> cells_read_back(const std::string& row) {
 /// How standard output fails in the second run of each row.
 struct OutputFault {
   bool fails = false;     ///< false: it takes every byte
-  bool file = false;      ///< a regular file under a file-size limit, else memory
+  bool file = false;      ///< a regular file, else memory
   bool appended = false;  ///< the file opened for appending (>>) and holding a row already
+  /// The file fails once the row has put `takes` bytes in it, as a full disk does, so
+  /// that the row is begun and must be taken back; else at a file-size limit, which the
+  /// checks before the row see.
+  bool fills = false;
   std::size_t takes = 0;  ///< bytes it takes before it fails
 };
 
@@ -193,7 +199,8 @@ struct Output {
   int status = -1;
 };
 
-/// One run into a regular file that the limit lets grow `takes` bytes past what it held.
+/// One run into a regular file that the limit, or the room left, lets grow `takes` bytes
+/// past what it held.
 Output run_into_file(const std::vector<quillstone::Argument>& views, const OutputFault& fault) {
   const auto path = std::filesystem::temp_directory_path() /
                     ("quillstone-fuzz-out-" + std::to_string(::getpid()));
@@ -209,8 +216,11 @@ Output run_into_file(const std::vector<quillstone::Argument>& views, const Outpu
   ::getrlimit(RLIMIT_FSIZE, &unlimited);
   rlimit limited = unlimited;
   limited.rlim_cur = output.before.size() + fault.takes;
-  if (fault.fails) ::setrlimit(RLIMIT_FSIZE, &limited);
-  quillstone::DescriptorSink out(descriptor);
+  if (fault.fails && !fault.fills) ::setrlimit(RLIMIT_FSIZE, &limited);
+  quillstone::DescriptorSink limited_file(descriptor);
+  quillstone::testing::FillingFileSink filling_file(descriptor, fault.takes);
+  quillstone::ByteSink& out =
+      fault.fails && fault.fills ? static_cast<quillstone::ByteSink&>(filling_file) : limited_file;
   quillstone::StringSink err;
   output.status = quillstone::run(views, out, err);
   ::setrlimit(RLIMIT_FSIZE, &unlimited);
@@ -252,9 +262,16 @@ void check_failing_output(const std::vector<quillstone::Argument>& views, const 
   if (got.status != failed) fail("another status where the row does not fit", got.after);
   if (got.err.rfind(banner, 0) != 0 || got.err.find(message, banner.size()) == std::string::npos)
     fail("no write-failure message where the row does not fit", got.err);
-  const bool as_before = fault.file
+  // A file is as it was, but where the program says that the part of the row stays, as
+  // where the file system grants no lease to be sure that nobody else has it open.
+  const std::string partial =
+      quillstone::testing::as_written(std::string(quillstone::kPartialRowLeftMessage.cp932));
+  const bool part_kept = fault.file && got.err.find(partial, banner.size()) != std::string::npos;
+  const std::string kept = got.after.substr(std::min(got.before.size(), got.after.size()));
+  const bool as_before = fault.file && !part_kept
                              ? got.after == got.before
-                             : got.after.size() <= fault.takes && row.rfind(got.after, 0) == 0;
+                             : got.after.rfind(got.before, 0) == 0 && kept.size() <= fault.takes &&
+                                   row.rfind(kept, 0) == 0;
   if (!as_before) fail("an output not as it was where the row does not fit", got.after);
 }
 
@@ -355,6 +372,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fault.fails = (output_bits & 1) != 0;
   fault.file = (output_bits & 2) != 0;
   fault.appended = (output_bits & 4) != 0;
+  fault.fills = (output_bits & 8) != 0;
   fault.takes = reader.byte();
   fault.takes |= static_cast<std::size_t>(reader.byte()) << 8;
   PlainOptions options;
