@@ -21,15 +21,14 @@ arguments=(-fbig.log -c -lID= -p4 ERROR WARN)
 grep -q '^="big.log",[0-9]' want || fail "no row without a limit: $(head -c 80 want | cat -v)"
 
 # limited KIB [taskset -c CPU]: one run under the limit; standard output in out,
-# standard error in err, the status printed.
+# standard error in err, the status printed. prlimit sets the limit (ulimit -v's, in
+# bytes) and starts the program at once: a shell under a tight limit fails on its own
+# allocations (bash: xmalloc) before it gets that far, now and then.
 limited() {
   local limit=$1
   shift
   local status=0
-  (
-    ulimit -v "$limit"
-    exec "$@" "$quillstone" "${arguments[@]}" > out 2> err
-  ) || status=$?
+  "$@" prlimit --as=$((limit * 1024)) "$quillstone" "${arguments[@]}" > out 2> err || status=$?
   echo "$status"
 }
 
@@ -56,7 +55,7 @@ cmp -s out want || fail "one thread's room and a little more: another row: $(hea
 # the line's thread or wide enough for a thread's default stack beside the count.
 for ((limit = one_thread + 512; limit <= one_thread + 10240; limit += 512)); do
   status=0
-  LC_ALL=C timeout 60 script -qec "ulimit -v $limit && exec '$quillstone' ${arguments[*]} > out" \
+  LC_ALL=C timeout 60 script -qec "exec prlimit --as=$((limit * 1024)) '$quillstone' ${arguments[*]} > out" \
     /dev/null > terminal || status=$?
   [ "$status" -eq 0 ] || fail "at a terminal, ${limit} KiB: status $status: $(cat -v terminal)"
   cmp -s out want || fail "at a terminal, ${limit} KiB: another row: $(head -c 80 out | cat -v)"
