@@ -25,9 +25,13 @@ constexpr std::size_t kThrowReserve = 96 * 1024;
 /// start, where it could not be had then it cannot now; where it cannot now, the run
 /// could not have its buffers either.
 bool room_to_throw() {
-  void* const probe = std::malloc(kThrowReserve);
+  // Stored where the compiler must put it: a block freed unused may be taken for one
+  // that was had, and the call left out (clang does).
+  static void* volatile probe;
+  probe = std::malloc(kThrowReserve);
+  const bool had = probe != nullptr;
   std::free(probe);
-  return probe != nullptr;
+  return had;
 }
 
 }  // namespace
