@@ -67,8 +67,11 @@ BlockCounter::BlockCounter(const CountRequest& request, CountResults& results,
       shared_(shared) {
   // An aligned destination keeps every read cheap; an unaligned one costs the kernel
   // several times more system time per read.
-  const auto base = reinterpret_cast<std::uintptr_t>(memory_.block) + kCarryRoom;
-  read_area_ = reinterpret_cast<char*>((base + kPage - 1) & ~(kPage - 1));
+  // Moved along from the pointer, not made from an integer, so that the compiler still
+  // knows which buffer it points into.
+  char* const base = memory_.block + kCarryRoom;
+  const std::size_t past_page = reinterpret_cast<std::uintptr_t>(base) & (kPage - 1);
+  read_area_ = base + (kPage - past_page) % kPage;
 }
 
 namespace {
