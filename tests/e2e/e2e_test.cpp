@@ -78,6 +78,7 @@ Launched launch(const std::vector<std::string>& arguments, Streams streams = Str
     words.push_back(g_utf8_arguments ? cp932_to_utf8(argument) : argument);
   }
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 

@@ -81,6 +81,7 @@ Launched launch_slow_count(bool err_on_terminal) {
 
   std::vector<std::string> words = {g_quillstone, "-f/dev/stdin", "ERROR"};
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
