@@ -23,8 +23,6 @@
 #include "support/run_capture.h"
 #include "support/temp_dir.h"
 
-extern char** environ;
-
 namespace {
 
 std::vector<std::string> g_launch;

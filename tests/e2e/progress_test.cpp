@@ -19,8 +19,6 @@
 #include "cli/progress_line.h"
 #include "support/run_capture.h"
 
-extern char** environ;
-
 namespace {
 
 std::string g_quillstone;
