@@ -297,7 +297,8 @@ TEST(SearchKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
         }
       }
       const std::string slack(kTileSlack, 'E');
-      const std::string buffer = slack + before + text + after + slack;
+      const std::string buffer =
+          std::string(slack).append(before).append(text).append(after).append(slack);
       const char* const at = buffer.data() + kTileSlack + before.size();
       const std::size_t sample = random() % 5000;
       const MultiSearch search =
