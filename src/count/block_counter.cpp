@@ -275,6 +275,7 @@ void BlockCounter::count(ByteSource& source) {
   }
 }
 
+// Over a screen: NOLINTNEXTLINE(readability-function-size) until it reads as named steps.
 BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t size, bool last) {
   std::size_t at = 0;
   // A record that the exact path has begun is finished there. The record after it begins
