@@ -2,20 +2,26 @@
 // status, and what a regular output file holds afterwards.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/run.h"
 #include "cli/shift_jis_texts.h"
 #include "report/byte_sink.h"
+#include "support/filling_file_sink.h"
 #include "support/run_capture.h"
 #include "support/temp_dir.h"
 
@@ -24,6 +30,7 @@ namespace {
 
 using testing::as_written;
 using testing::banner_bytes;
+using testing::FillingFileSink;
 using testing::kAppLog;
 using testing::usage_bytes;
 
@@ -127,34 +134,16 @@ INSTANTIATE_TEST_SUITE_P(
                   1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A row that fails part-way into a real file. The sink writes the file through the
-// program's own descriptor sink and fails once the file has taken `room` bytes of the
-// row, as a disk that fills up does; with `other_writer` open, a line of another program
-// lands in the file just before the failure.
-class FillingFileSink final : public ByteSink {
- public:
-  FillingFileSink(int descriptor, std::size_t room, int other_writer)
-      : file_(descriptor), room_(room), other_writer_(other_writer) {}
-  void take_back() override { file_.take_back(); }
-
- private:
-  std::optional<std::size_t> write_some(std::string_view bytes) override {
-    if (room_ == 0) {
-      if (other_writer_ >= 0 && ::write(other_writer_, "other\n", 6) != 6) ADD_FAILURE();
-      return std::nullopt;
-    }
-    const std::size_t taken = std::min(bytes.size(), room_);
-    if (!file_.write(bytes.substr(0, taken))) return std::nullopt;
-    room_ -= taken;
-    return taken;
-  }
-  DescriptorSink file_;
-  std::size_t room_;
-  int other_writer_;
-};
-
 /// How the shell opened standard output: > , >> , or 1<> (at its start, not truncated).
 enum class Opened { Truncated, Appended, AtItsStart };
+
+/// What another program does with the same file while the row is written.
+enum class Other {
+  Nothing,
+  AppendsMeanwhile,   ///< has it open and appends a line just before the failure
+  AppendedAndClosed,  ///< appends a line just before the failure and closes it again
+  HoldsItOpenToRead,  ///< only has it open, for reading
+};
 
 struct FileFaultCase {
   const char* name;
@@ -162,8 +151,9 @@ struct FileFaultCase {
   std::string before;  ///< the file before the run
   std::size_t room;    ///< bytes of the row the file takes before it fails
   bool err_too;        ///< standard error goes to the same open file (2>&1)
-  bool other_writer;   ///< another program appends to the file meanwhile
-  std::string after;   ///< the file after the run, exactly
+  Other other;
+  std::string after;  ///< the file after the run, exactly
+  bool partial_left;  ///< standard error says that part of the row stays
 };
 
 void PrintTo(const FileFaultCase& c, std::ostream* os) { *os << c.name; }
@@ -178,6 +168,39 @@ int open_as(const std::string& path, Opened opened) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | how, 0644);
 }
 
+void append_line(int descriptor) {
+  if (::write(descriptor, "other\n", 6) != 6) ADD_FAILURE() << "the other program's line";
+}
+
+/// The other program's part: its open file (or -1) and what it does before the failure.
+struct OtherProgram {
+  int descriptor = -1;
+  std::function<void()> at_failure;
+};
+
+OtherProgram other_program(Other other, const std::string& path) {
+  OtherProgram program;
+  switch (other) {
+    case Other::Nothing:
+      break;
+    case Other::AppendsMeanwhile:
+      program.descriptor = open_as(path, Opened::Appended);
+      program.at_failure = [descriptor = program.descriptor] { append_line(descriptor); };
+      break;
+    case Other::AppendedAndClosed:
+      program.at_failure = [path] {
+        const int descriptor = open_as(path, Opened::Appended);
+        append_line(descriptor);
+        ::close(descriptor);
+      };
+      break;
+    case Other::HoldsItOpenToRead:
+      program.descriptor = ::open(path.c_str(), O_RDONLY);
+      break;
+  }
+  return program;
+}
+
 class OutputFile : public ::testing::TestWithParam<FileFaultCase> {};
 
 const std::string kHeaderRow = as_written("=\"Fname\",=\"ERROR\",=\"WARN\",\n");
@@ -185,6 +208,7 @@ const std::string kRowInFile = as_written("=\"app.log\",2,3,1,\n");
 const std::string kStartOfRow = kRowInFile.substr(0, 10);
 const std::string kOlderBytes = "0123456789abcdefghijklmnopqrstuvwxyz\n";
 const std::string kFailedRun = banner_bytes() + as_written(std::string(kCannotWriteMessage));
+const std::string kPartialRowLeft = as_written(std::string(kPartialRowLeftMessage));
 
 TEST_P(OutputFile, RowThatFailsIsTakenBackWhenTheFileWasWrittenAtItsEnd) {
   const FileFaultCase& c = GetParam();
@@ -192,39 +216,53 @@ TEST_P(OutputFile, RowThatFailsIsTakenBackWhenTheFileWasWrittenAtItsEnd) {
   work.write_file("app.log", kAppLog);
   work.write_file("counts.csv", c.before);
   const int descriptor = open_as("counts.csv", c.opened);
-  const int other = c.other_writer ? open_as("counts.csv", Opened::Appended) : -1;
   ASSERT_GE(descriptor, 0);
-  FillingFileSink out(descriptor, c.room, other);
+  const OtherProgram other = other_program(c.other, "counts.csv");
+  FillingFileSink out(descriptor, c.room, other.at_failure);
   DescriptorSink err_into_file(descriptor);
   StringSink err;
   const std::vector<Argument> views(kDataRun.begin(), kDataRun.end());
   EXPECT_EQ(run(views, out, c.err_too ? static_cast<ByteSink&>(err_into_file) : err), 1);
   ::close(descriptor);
-  if (other >= 0) ::close(other);
+  if (other.descriptor >= 0) ::close(other.descriptor);
   EXPECT_EQ(file_bytes("counts.csv"), c.after);
   if (!c.err_too) {
-    EXPECT_EQ(err.bytes(), kFailedRun);
+    EXPECT_EQ(err.bytes(), kFailedRun + (c.partial_left ? kPartialRowLeft : ""));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutputFile,
     ::testing::Values(
-        FileFaultCase{"truncated_file_left_empty", Opened::Truncated, kOlderBytes, 10, false, false,
-                      ""},
+        FileFaultCase{"truncated_file_left_empty", Opened::Truncated, kOlderBytes, 10, false,
+                      Other::Nothing, "", false},
         FileFaultCase{"appended_file_keeps_its_rows", Opened::Appended, kHeaderRow, 10, false,
-                      false, kHeaderRow},
+                      Other::Nothing, kHeaderRow, false},
         FileFaultCase{"all_but_the_line_end", Opened::Appended, kHeaderRow, kRowInFile.size() - 1,
-                      false, false, kHeaderRow},
-        FileFaultCase{"nothing_taken", Opened::Appended, kHeaderRow, 0, false, false, kHeaderRow},
-        FileFaultCase{"message_follows_the_cut", Opened::Truncated, "", 10, true, false,
-                      kFailedRun},
+                      false, Other::Nothing, kHeaderRow, false},
+        FileFaultCase{"nothing_taken", Opened::Appended, kHeaderRow, 0, false, Other::Nothing,
+                      kHeaderRow, false},
+        FileFaultCase{"message_follows_the_cut", Opened::Truncated, "", 10, true, Other::Nothing,
+                      kFailedRun, false},
         FileFaultCase{"message_follows_the_cut_when_appended", Opened::Appended, kHeaderRow, 10,
-                      true, false, kHeaderRow + kFailedRun},
+                      true, Other::Nothing, kHeaderRow + kFailedRun, false},
         FileFaultCase{"file_written_at_its_start_is_left", Opened::AtItsStart, kOlderBytes, 10,
-                      false, false, kStartOfRow + kOlderBytes.substr(10)},
+                      false, Other::Nothing, kStartOfRow + kOlderBytes.substr(10), false},
         FileFaultCase{"another_writer_meanwhile_is_left", Opened::Appended, kHeaderRow, 10, false,
-                      true, kHeaderRow + kStartOfRow + "other\n"}),
+                      Other::AppendsMeanwhile, kHeaderRow + kStartOfRow + "other\n", true},
+        FileFaultCase{"another_writer_gone_again_is_left", Opened::Appended, kHeaderRow, 10, false,
+                      Other::AppendedAndClosed, kHeaderRow + kStartOfRow + "other\n", true},
+        FileFaultCase{"another_reader_keeps_the_part", Opened::Appended, kHeaderRow, 10, false,
+                      Other::HoldsItOpenToRead, kHeaderRow + kStartOfRow, true},
+        FileFaultCase{"another_reader_of_a_truncated_file", Opened::Truncated, kOlderBytes, 10,
+                      false, Other::HoldsItOpenToRead, kStartOfRow, true},
+        FileFaultCase{"another_reader_and_nothing_taken", Opened::Appended, kHeaderRow, 0, false,
+                      Other::HoldsItOpenToRead, kHeaderRow, false},
+        FileFaultCase{"message_follows_the_kept_part", Opened::Appended, kHeaderRow, 10, true,
+                      Other::HoldsItOpenToRead,
+                      kHeaderRow + banner_bytes() + kStartOfRow +
+                          as_written(std::string(kCannotWriteMessage)) + kPartialRowLeft,
+                      true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OutputFile, NextAppendedRowStartsOnALineOfItsOwn) {
@@ -232,18 +270,45 @@ TEST(OutputFile, NextAppendedRowStartsOnALineOfItsOwn) {
   work.write_file("app.log", kAppLog);
   work.write_file("counts.csv", kHeaderRow);
   const std::vector<Argument> views(kDataRun.begin(), kDataRun.end());
-  for (const std::size_t room : {std::size_t{7}, ScriptedSink::kNever}) {
+  for (const std::size_t room : {std::size_t{7}, FillingFileSink::kNoLimit}) {
     const int descriptor = open_as("counts.csv", Opened::Appended);
     ASSERT_GE(descriptor, 0);
-    FillingFileSink out(descriptor, room, -1);
+    FillingFileSink out(descriptor, room);
     StringSink err;
-    EXPECT_EQ(run(views, out, err), room == ScriptedSink::kNever ? 0 : 1);
+    EXPECT_EQ(run(views, out, err), room == FillingFileSink::kNoLimit ? 0 : 1);
     ::close(descriptor);
   }
   EXPECT_EQ(file_bytes("counts.csv"), kHeaderRow + kRowInFile);
 }
 
 #ifdef __linux__
+// A file of another owner: the kernel gives no lease on it, so the part of the row stays.
+// Run as root, a child process takes the user id 65534 and writes a root's file that
+// anyone may write; elsewhere there is no other owner's file to be had.
+TEST(OutputFile, FileOfAnotherOwnerKeepsThePart) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to write as another user";
+  testing::ScopedWorkDir work;
+  work.write_file("app.log", kAppLog);
+  work.write_file("counts.csv", kHeaderRow);
+  ASSERT_EQ(::chmod("counts.csv", 0666), 0);
+  ::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    const int descriptor = open_as("counts.csv", Opened::Appended);
+    if (descriptor < 0) ::_exit(3);
+    FillingFileSink out(descriptor, 10);
+    StringSink err;
+    const std::vector<Argument> views(kDataRun.begin(), kDataRun.end());
+    const bool as_said = run(views, out, err) == 1 && err.bytes() == kFailedRun + kPartialRowLeft;
+    ::_exit(as_said ? 0 : 4);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+  EXPECT_EQ(file_bytes("counts.csv"), kHeaderRow + kStartOfRow);
+}
+
 // The kernel fails every read of this file at its start.
 const std::vector<std::string> kUnreadable = {"-f/proc/self/mem", "-c", "ERROR"};
 const std::string kNameCellAlone = as_written("=\"/proc/self/mem\",\n");

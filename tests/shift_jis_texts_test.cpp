@@ -21,6 +21,7 @@ TEST(ShiftJisTexts, MessagesMatchTheirReadableForm) {
   EXPECT_EQ(kCannotOpenMessage, to_cp932("ファイルがオープンできません\r\n\n"));
   EXPECT_EQ(kCannotReadMessage, to_cp932("ファイルが読み込めません\r\n\n"));
   EXPECT_EQ(kCannotWriteMessage, to_cp932("出力に書き込めません\r\n\n"));
+  EXPECT_EQ(kPartialRowLeftMessage, to_cp932("書きかけの行が残っています\r\n\n"));
   EXPECT_EQ(kConsecutiveLinesSuffix, to_cp932("連続行"));
 }
 

@@ -29,6 +29,11 @@ void write_output_failure(TextStream& err) {
   err.flush();
 }
 
+void write_partial_row_left(TextStream& err) {
+  err.write(kPartialRowLeftMessage);
+  err.flush();
+}
+
 void write_argument_error(TextStream& err, ArgumentError error) {
   switch (error) {
     case ArgumentError::None:

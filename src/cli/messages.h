@@ -18,6 +18,10 @@ void write_read_failure(TextStream& err);
 /// Standard output did not take the whole row and its line end.
 void write_output_failure(TextStream& err);
 
+/// After the output failure: part of the row stays in the output file, because it could
+/// not be taken back without risk to another program's bytes.
+void write_partial_row_left(TextStream& err);
+
 /// What stopped a run while its arguments were read.
 enum class ArgumentError { None, MissingFileName, CannotOpenFile, TooManyPatterns };
 

@@ -74,7 +74,8 @@ bool write_outcome(std::span<const Argument> arguments, TextStream& out, TextStr
 }  // namespace
 
 int run(std::span<const Argument> arguments, ByteSink& out, ByteSink& err, bool err_is_console) {
-  TextStream out_text(out);
+  // The row is handed to `out` whole, so that a row known not to fit costs no byte.
+  TextStream out_text(out, TextStream::Buffering::Whole);
   TextStream err_text(err);
   write_banner(err_text);
   const bool input_read = write_outcome(arguments, out_text, err_text, err_is_console);
@@ -84,8 +85,9 @@ int run(std::span<const Argument> arguments, ByteSink& out, ByteSink& err, bool 
   const bool row_written = out_text.all_written();
   if (!row_written) {
     // Part of a row left in a file would have the next appended row glued onto it.
-    out.take_back();
+    const Leftover leftover = out.take_back();
     write_output_failure(err_text);
+    if (leftover == Leftover::PartialRow) write_partial_row_left(err_text);
   }
   return input_read && row_written ? 0 : 1;
 }

@@ -14,8 +14,9 @@ namespace quillstone {
 /// With `err_is_console`, a long count shows its progress on `err` while it lasts.
 /// Returns the exit status: 0, or 1 when the input could not be read to its end or
 /// standard output did not take the whole row; `out` is then asked to take back the part
-/// it got, before the message. Standard error is written as well as it can be; a fault
-/// there changes neither the row nor the status.
+/// it got, before the message, and a second message follows when part of it stays.
+/// Standard error is written as well as it can be; a fault there changes neither the row
+/// nor the status.
 int run(std::span<const Argument> arguments, ByteSink& out, ByteSink& err,
         bool err_is_console = false);
 

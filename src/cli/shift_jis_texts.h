@@ -30,6 +30,12 @@ inline constexpr std::string_view kCannotReadMessage =
 inline constexpr std::string_view kCannotWriteMessage =
     "\x8fo\x97\xcd\x82\xc9\x8f\x91\x82\xab\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1\r\n\n";
 
+/// 書きかけの行が残っています (a partly written row remains), after kCannotWriteMessage
+/// when part of the row stays in the output file.
+inline constexpr std::string_view kPartialRowLeftMessage =
+    "\x8f\x91\x82\xab\x82\xa9\x82\xaf\x82\xcc\x8ds\x82\xaa\x8e"
+    "c\x82\xc1\x82\xc4\x82\xa2\x82\xdc\x82\xb7\r\n\n";
+
 /// 連続行 (consecutive lines), after comparison string 1 in the -c header cell.
 inline constexpr std::string_view kConsecutiveLinesSuffix =
     "\x98"

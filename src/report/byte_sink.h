@@ -8,6 +8,16 @@
 
 namespace quillstone {
 
+/// What a failed row left in its sink once the sink was asked to take it back.
+enum class Leftover {
+  /// Nothing that would glue onto the next row: the file is as it was before the row,
+  /// nothing reached it, or the sink is no regular file written at its end.
+  None,
+  /// Part of the row stays at the end of a regular file: cutting it away could not be
+  /// known to spare the bytes of another program that has the file open too.
+  PartialRow,
+};
+
 /// Where the program's bytes finally go: a file descriptor, or a string in tests.
 class ByteSink {
  public:
@@ -17,9 +27,14 @@ class ByteSink {
   /// fails or takes nothing, so that the caller can tell a row that did not arrive.
   bool write(std::string_view bytes);
 
+  /// Whether `size` bytes written next are known not to fit, so that they can be held
+  /// back whole instead of being cut short part-way; see DescriptorSink. False where
+  /// nothing is known.
+  virtual bool cannot_fit(std::size_t /*size*/) { return false; }
+
   /// Takes back what was written, where that is known to be safe; see DescriptorSink.
   /// Elsewhere nothing is done.
-  virtual void take_back() {}
+  virtual Leftover take_back() { return Leftover::None; }
 
  private:
   /// Writes some of `bytes` and says how many; no value when the sink has failed.
@@ -44,13 +59,23 @@ class DescriptorSink final : public ByteSink {
  public:
   explicit DescriptorSink(int descriptor) : descriptor_(descriptor) {}
 
+  /// For a regular file, on POSIX systems: whether the bytes would run past the
+  /// process's file-size limit, or (Linux) the file system has no room for them. Any
+  /// other answer, or none, means that they may fit.
+  bool cannot_fit(std::size_t size) override;
+
   /// Cuts a regular file back to the size it had just before this sink's first byte,
   /// when it was written at its end (as with > and >>) and has grown by exactly the bytes
   /// written here since: a row cut short then leaves no part of itself for the next
-  /// appended row to be glued onto. A best effort, not a lock: a writer that slips in
-  /// between is not guarded against. Pipes, terminals and files written elsewhere than
-  /// at their end are left as they are.
-  void take_back() override;
+  /// appended row to be glued onto. On Linux the cut is made only while the kernel
+  /// confirms, with a write lease, that no other open file description of the file
+  /// exists, so no other program's bytes can land between the check and the cut (those
+  /// who share this sink's own open file, as a redirected group of commands does, are
+  /// the caller's own). Where that cannot be confirmed (another program has the file
+  /// open, a file of another owner, a file system without leases, other POSIX systems)
+  /// the part stays and the answer says so. On Windows the size check alone decides.
+  /// Pipes, terminals and files written elsewhere than at their end are left as they are.
+  Leftover take_back() override;
 
  private:
   std::optional<std::size_t> write_some(std::string_view bytes) override;

@@ -16,7 +16,7 @@ void TextStream::write(std::string_view text) {
     pending_.append("\r\n");
     text.remove_prefix(lf + 1);
   }
-  if (pending_.size() >= kFlushThreshold) flush();
+  if (buffering_ == Buffering::InChunks && pending_.size() >= kFlushThreshold) flush();
 }
 
 void TextStream::write_number(std::int64_t value) {
@@ -27,7 +27,8 @@ void TextStream::write_number(std::int64_t value) {
 
 void TextStream::flush() {
   if (pending_.empty()) return;
-  if (all_written_) all_written_ = sink_.write(pending_);
+  // Bytes that cannot fit are not begun: what they belong to is then missing, not cut short.
+  if (all_written_) all_written_ = !sink_.cannot_fit(pending_.size()) && sink_.write(pending_);
   pending_.clear();
 }
 

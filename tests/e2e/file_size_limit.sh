@@ -2,7 +2,9 @@
 # A file-size limit (ulimit -f) reached while the row is written: the run is not killed,
 # it says that it cannot write and ends with status 1, and the file is as it was before
 # the row, so that the next appended row starts on a line of its own. With > , with >>,
-# and with 2>&1, where the message follows the cut.
+# and with 2>&1, where the message follows the rows already there. On Linux the run sees
+# beforehand that the row cannot fit and writes no byte of it: shown with the file open a
+# second time in the same run, which would keep any part of the row in the file.
 #   tests/e2e/file_size_limit.sh QUILLSTONE
 #   tests/e2e/file_size_limit.sh --wine-cmd QUILLSTONE.EXE   (inside a wine prefix)
 # With --wine-cmd the runs go through wine's cmd and its redirections, as a Windows user
@@ -45,6 +47,7 @@ limited() {
     append) redirections='>> counts.csv 2> err' ;;
     truncate) redirections='> counts.csv 2> err' ;;
     append-both) redirections='>> counts.csv 2>&1' ;;
+    append-held-open) redirections='>> counts.csv 2> err 3< counts.csv' ;;
   esac
   (
     if $wine_cmd; then trap '' XFSZ; fi
@@ -75,5 +78,12 @@ cp header.csv counts.csv
 limited append-both
 cat header.csv failed-run > want.csv
 cmp -s counts.csv want.csv || fail "2>&1: the message does not follow the cut: $(cat -v counts.csv)"
+
+if ! $wine_cmd; then
+  cp header.csv counts.csv
+  limited append-held-open
+  cmp -s counts.csv header.csv || fail "held open: a byte of the row was written: $(head -c 80 counts.csv | cat -v)"
+  cmp -s err failed-run || fail "held open: standard error is not the banner and the message: $(cat -v err)"
+fi
 
 echo "file_size_limit: status 1, the message, and the file as it was, with >, >> and 2>&1"
