@@ -1,10 +1,11 @@
 # What `cmake --install` puts where, and the packages made from it.
 #   Windows: one folder to unzip anywhere: quillstone.exe with collect.bat beside it (the
 #            script finds the program there), the READMEs and the example logs.
-#   Linux:   bin/quillstone; the manual page in English and Japanese under share/man;
-#            collect.sh, the READMEs, the example logs, the changelog and the copyright
-#            file under share/doc/quillstone; a .deb (under /usr) and a .tar.gz
-#            (relative paths).
+#   Linux:   bin/quillstone and beside it the collector, examples/collect.sh, as
+#            bin/quillstone-collect (it finds the program there); their manual pages in
+#            English and Japanese under share/man; the READMEs, the example logs, the
+#            changelog and the copyright file under share/doc/quillstone; a .deb (under
+#            /usr) and a .tar.gz (relative paths).
 if(WIN32)
   install(TARGETS quillstone RUNTIME DESTINATION .)
   install(FILES examples/collect.bat README.md README.ja.md DESTINATION .)
@@ -12,7 +13,7 @@ if(WIN32)
 else()
   include(GNUInstallDirs)
   install(TARGETS quillstone RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(PROGRAMS examples/collect.sh DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(PROGRAMS examples/collect.sh DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME quillstone-collect)
   install(FILES README.md README.ja.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(DIRECTORY examples/logs DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
@@ -24,7 +25,8 @@ else()
   # Manual pages and the changelog go out compressed, as Debian's tools leave them.
   set(_qs_out ${CMAKE_CURRENT_BINARY_DIR}/compressed)
   set(_qs_compressed)
-  foreach(name man/quillstone.1 man/ja/quillstone.1 changelog)
+  foreach(name man/quillstone.1 man/ja/quillstone.1 man/quillstone-collect.1
+               man/ja/quillstone-collect.1 changelog)
     if(name STREQUAL "changelog")
       set(_qs_source ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog)
     else()
@@ -41,8 +43,10 @@ else()
   # install and to package.
   add_custom_target(quillstone_docs DEPENDS ${_qs_compressed})
   add_dependencies(quillstone quillstone_docs)
-  install(FILES ${_qs_out}/man/quillstone.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${_qs_out}/man/ja/quillstone.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
+  install(FILES ${_qs_out}/man/quillstone.1.gz ${_qs_out}/man/quillstone-collect.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${_qs_out}/man/ja/quillstone.1.gz ${_qs_out}/man/ja/quillstone-collect.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
   install(FILES ${_qs_out}/changelog.gz packaging/copyright
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
@@ -71,8 +75,8 @@ consecutive lines that hold the first string, and the distinct fixed-length
 values that follow a marker; a header run writes the matching column titles.
 
 It is made for Shift_JIS log files of many gigabytes: memory stays constant,
-and a large file is counted on every CPU. A collector script turns a folder
-of logs into one CSV.]=])
+and a large file is counted on every CPU. The collector, quillstone-collect,
+turns a folder of logs into one CSV.]=])
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   find_program(QUILLSTONE_DPKG_SHLIBDEPS dpkg-shlibdeps)
   if(QUILLSTONE_DPKG_SHLIBDEPS)

@@ -332,8 +332,9 @@ TEST(RangeCounting, ALongLineIsCutAtRecordStartsAndJoinsAsOnePass) {
   EXPECT_LE(file.bytes_read.load(), 2 * text.size());
 }
 
-// A counter's memory, laid out at any address in the bytes memory_size gives: each
-// region aligned, and all of them apart and inside those bytes.
+// A counter's memory, laid out at any address in the bytes BlockMemory::size gives: each
+// region aligned, and all of them apart and inside those bytes; the read area placed in
+// the block buffer as the block counter needs it.
 TEST(CounterMemory, LaidOutWithinItsSizeAtAnyAlignment) {
   for (const bool with_lists : {false, true}) {
     CountRequest request;
@@ -341,18 +342,18 @@ TEST(CounterMemory, LaidOutWithinItsSizeAtAnyAlignment) {
     request.longest_run = with_lists;
     if (with_lists) request.values = ValueRequest{"ID=", 3};
     for (const std::size_t block_size : {std::size_t{1}, std::size_t{4096}, kDefaultBlockSize}) {
-      const std::size_t size = BlockCounter::memory_size(block_size, request);
+      const std::size_t size = BlockMemory::size(block_size, request);
       std::vector<char> storage(size + 64);
       for (std::size_t shift = 0; shift < 64; ++shift) {
         char* const bytes = storage.data() + shift;
-        const BlockCounter::Memory memory = BlockCounter::lay_out(bytes, block_size, request);
+        const BlockMemory memory = BlockMemory::lay_out(bytes, block_size, request);
         const std::size_t entries = block_size + 2 * 4096;  // a block and its carried tail
         struct Region {
           const void* at;
           std::size_t bytes;
         };
         std::vector<Region> regions = {
-            {memory.block, BlockCounter::buffer_size(block_size)},
+            {memory.block, BlockMemory::buffer_size(block_size)},
             {memory.scratch, sizeof(TileScratch)},
             {memory.record_area, kTileSlack + kMaxRecordLength + kTileSlack}};
         if (with_lists) {
@@ -370,6 +371,13 @@ TEST(CounterMemory, LaidOutWithinItsSizeAtAnyAlignment) {
           end = at + region.bytes;
         }
         EXPECT_LE(end, bytes + size) << "block " << block_size << ", shift " << shift;
+        // Reads land on a page start, with the carry's room before and the scans' after.
+        const char* const read_area = memory.read_area();
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(read_area) % kPage, 0u) << shift;
+        EXPECT_GE(read_area - memory.block, static_cast<std::ptrdiff_t>(kCarryRoom)) << shift;
+        EXPECT_LE(read_area + block_size + kReadSlack,
+                  memory.block + BlockMemory::buffer_size(block_size))
+            << shift;
       }
     }
   }

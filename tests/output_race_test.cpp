@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/fixed_texts.h"
 #include "cli/run.h"
-#include "cli/shift_jis_texts.h"
 #include "report/byte_sink.h"
 #include "support/filling_file_sink.h"
 #include "support/run_capture.h"
@@ -41,7 +41,7 @@ constexpr auto kLongestAppending = std::chrono::seconds(20);
 // the other program writes, so the other program's bytes can be picked out of the file.
 const std::vector<std::string> kHeaderRun = {"-h", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"};
 const std::string kRow = as_written("=\"Fname\",=\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\",\n");
-const std::string kPartialRowLeft = as_written(std::string(kPartialRowLeftMessage));
+const std::string kPartialRowLeft = as_written(std::string(kPartialRowLeftMessage.cp932));
 
 std::string other_line(long number) {
   char line[32];
@@ -151,7 +151,8 @@ void fail_one_row(const std::string& path, MakeSink make_sink, Outcomes& outcome
   StringSink err;
   const std::vector<Argument> views(kHeaderRun.begin(), kHeaderRun.end());
   const int status = run(views, out, err);
-  const std::string failed = testing::banner_bytes() + as_written(std::string(kCannotWriteMessage));
+  const std::string failed =
+      testing::banner_bytes() + as_written(std::string(kCannotWriteMessage.cp932));
   if (status == 1 && err.bytes() == failed + kPartialRowLeft) {
     ++outcomes.left;
   } else if (status != 1 || err.bytes() != failed) {

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "cli/fixed_texts.h"
 #include "cli/run.h"
-#include "cli/shift_jis_texts.h"
 #include "report/byte_sink.h"
 #include "support/filling_file_sink.h"
 #include "support/run_capture.h"
@@ -90,8 +90,8 @@ TEST_P(StreamFaults, FaultsGiveTheirMessageAndStatus) {
 
 const std::vector<std::string> kDataRun = {"-fapp.log", "-c", "ERROR", "WARN"};
 const std::string kDataRow = as_written("=\"app.log\",2,3,1,\n");
-const std::string kCannotWrite = as_written(std::string(kCannotWriteMessage));
-const std::string kCannotRead = as_written(std::string(kCannotReadMessage));
+const std::string kCannotWrite = as_written(std::string(kCannotWriteMessage.cp932));
+const std::string kCannotRead = as_written(std::string(kCannotReadMessage.cp932));
 
 INSTANTIATE_TEST_SUITE_P(
     Output, StreamFaults,
@@ -207,8 +207,8 @@ const std::string kHeaderRow = as_written("=\"Fname\",=\"ERROR\",=\"WARN\",\n");
 const std::string kRowInFile = as_written("=\"app.log\",2,3,1,\n");
 const std::string kStartOfRow = kRowInFile.substr(0, 10);
 const std::string kOlderBytes = "0123456789abcdefghijklmnopqrstuvwxyz\n";
-const std::string kFailedRun = banner_bytes() + as_written(std::string(kCannotWriteMessage));
-const std::string kPartialRowLeft = as_written(std::string(kPartialRowLeftMessage));
+const std::string kFailedRun = banner_bytes() + as_written(std::string(kCannotWriteMessage.cp932));
+const std::string kPartialRowLeft = as_written(std::string(kPartialRowLeftMessage.cp932));
 
 TEST_P(OutputFile, RowThatFailsIsTakenBackWhenTheFileWasWrittenAtItsEnd) {
   const FileFaultCase& c = GetParam();
@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileFaultCase{"message_follows_the_kept_part", Opened::Appended, kHeaderRow, 10, true,
                       Other::HoldsItOpenToRead,
                       kHeaderRow + banner_bytes() + kStartOfRow +
-                          as_written(std::string(kCannotWriteMessage)) + kPartialRowLeft,
+                          as_written(std::string(kCannotWriteMessage.cp932)) + kPartialRowLeft,
                       true}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/shift_jis_texts.h"
+#include "cli/build_date.h"
+#include "cli/fixed_texts.h"
 #include "support/run_capture.h"
 #include "support/temp_dir.h"
 
@@ -26,6 +27,7 @@ struct RunCase {
   std::vector<std::string> arguments;
   std::string out;  ///< standard output before the text-mode translation
   ErrText err;      ///< what follows the banner on standard error
+  int status = kDone;
 };
 
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
@@ -37,9 +39,9 @@ std::string err_after_banner(ErrText err) {
     case ErrText::Usage:
       return usage_bytes();
     case ErrText::FileNameError:
-      return as_written(std::string(kFileNameErrorMessage));
+      return as_written(std::string(kFileNameErrorMessage.cp932));
     case ErrText::CannotOpen:
-      return as_written(std::string(kCannotOpenMessage));
+      return as_written(std::string(kCannotOpenMessage.cp932));
   }
   return "";
 }
@@ -79,7 +81,7 @@ class Run : public ::testing::TestWithParam<RunCase> {
 TEST_P(Run, WritesExactBytes) {
   const RunCase& c = GetParam();
   const auto result = run_captured(c.arguments);
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, c.status);
   EXPECT_EQ(result.out, as_written(c.out));
   EXPECT_EQ(result.err, banner_bytes() + err_after_banner(c.err));
 }
@@ -99,16 +101,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RunCase{"no_arguments", {}, "\n", ErrText::Usage},
         RunCase{"header_alone", {"-h"}, "=\"Fname\",\n", ErrText::Nothing},
-        RunCase{"file_alone", {"-fapp.log"}, "=\"app.log\",\n", ErrText::Usage},
-        RunCase{"lone_f_is_an_error", {"-f", "app.log", "ERROR"}, "\n", ErrText::FileNameError},
-        RunCase{"missing_file", {"-fmissing.log", "ERROR"}, "\n", ErrText::CannotOpen},
-        RunCase{"directory_is_not_a_file", {"-f.", "ERROR"}, "\n", ErrText::CannotOpen},
+        RunCase{"file_alone", {"-fapp.log"}, "=\"app.log\",\n", ErrText::Usage, kMisused},
+        RunCase{"lone_f_is_an_error",
+                {"-f", "app.log", "ERROR"},
+                "\n",
+                ErrText::FileNameError,
+                kFailed},
+        RunCase{"missing_file", {"-fmissing.log", "ERROR"}, "\n", ErrText::CannotOpen, kFailed},
+        RunCase{"directory_is_not_a_file", {"-f.", "ERROR"}, "\n", ErrText::CannotOpen, kFailed},
         RunCase{"error_stops_before_later_arguments",
                 {"-h", "-fmissing.log", "-fapp.log"},
                 "\n",
-                ErrText::CannotOpen},
-        RunCase{"strings_without_a_file", {"ERROR", "WARN"}, "\n", ErrText::Usage},
-        RunCase{"twenty_one_strings", twenty_one_strings(), "\n", ErrText::Usage}));
+                ErrText::CannotOpen,
+                kFailed},
+        RunCase{"strings_without_a_file", {"ERROR", "WARN"}, "\n", ErrText::Usage, kMisused},
+        RunCase{"options_without_a_file", {"-c", "-lID=", "-p4"}, "\n", ErrText::Usage, kMisused},
+        RunCase{"twenty_one_strings", twenty_one_strings(), "\n", ErrText::Usage, kMisused},
+        // Elsewhere than alone they are comparison strings, as -- is.
+        RunCase{
+            "help_beside_a_file", {"-fapp.log", "--help"}, "=\"app.log\",0,\n", ErrText::Nothing},
+        RunCase{"version_in_a_header",
+                {"-h", "--version"},
+                "=\"Fname\",=\"--version\",\n",
+                ErrText::Nothing},
+        RunCase{"help_and_version_alone_are_usage",
+                {"--help", "--version"},
+                "\n",
+                ErrText::Usage,
+                kMisused}));
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, Run,
@@ -272,18 +292,103 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     UnusableValueOptions, Run,
     ::testing::Values(
-        RunCase{"p_without_l", {"-fapp.log", "-p4", "ERROR"}, "\n", ErrText::Usage},
-        RunCase{"p_without_l_in_a_header", {"-h", "-p4", "ERROR"}, "\n", ErrText::Usage},
-        RunCase{"empty_marker", {"-fapp.log", "-l", "-p4", "ERROR"}, "\n", ErrText::Usage},
+        RunCase{"p_without_l", {"-fapp.log", "-p4", "ERROR"}, "\n", ErrText::Usage, kMisused},
+        RunCase{"p_without_l_in_a_header", {"-h", "-p4", "ERROR"}, "\n", ErrText::Usage, kMisused},
         RunCase{
-            "lone_p_is_length_zero", {"-fapp.log", "-lID=", "-p", "ERROR"}, "\n", ErrText::Usage},
-        RunCase{"length_seventeen", {"-fapp.log", "-lID=", "-p17", "ERROR"}, "\n", ErrText::Usage},
-        RunCase{"negative_length", {"-h", "-lID=", "-p-1"}, "\n", ErrText::Usage},
-        RunCase{"huge_length", {"-h", "-lID=", "-p99999999999999999999"}, "\n", ErrText::Usage},
+            "empty_marker", {"-fapp.log", "-l", "-p4", "ERROR"}, "\n", ErrText::Usage, kMisused},
+        RunCase{"lone_p_is_length_zero",
+                {"-fapp.log", "-lID=", "-p", "ERROR"},
+                "\n",
+                ErrText::Usage,
+                kMisused},
+        RunCase{"length_seventeen",
+                {"-fapp.log", "-lID=", "-p17", "ERROR"},
+                "\n",
+                ErrText::Usage,
+                kMisused},
+        RunCase{"negative_length", {"-h", "-lID=", "-p-1"}, "\n", ErrText::Usage, kMisused},
+        RunCase{"huge_length",
+                {"-h", "-lID=", "-p99999999999999999999"},
+                "\n",
+                ErrText::Usage,
+                kMisused},
         RunCase{"length_sixteen_is_fine",
                 {"-h", "-lID=", "-p16"},
                 "=\"Fname\",=\"PnNum\",=\"ID=\",\n",
                 ErrText::Nothing}));
+
+// --help and --version answer on standard output alone, with no banner and no row's line
+// end; the texts take the character set of the stream they are written to.
+struct AnswerCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  Consoles consoles;
+  std::string out;  ///< exact bytes
+  std::string err;  ///< exact bytes
+  int status;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class Answers : public ::testing::TestWithParam<AnswerCase> {
+ protected:
+  void SetUp() override { work_.write_file("app.log", kAppLog); }
+  testing::ScopedWorkDir work_;
+};
+
+TEST_P(Answers, WriteTheirTextInTheStreamsCharacterSet) {
+  const AnswerCase& c = GetParam();
+  const auto result = run_captured(c.arguments, c.consoles);
+  EXPECT_EQ(result.status, c.status);
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.err, c.err);
+}
+
+constexpr Consoles kUtf8Out{.out_charset = TextCharset::Utf8};
+constexpr Consoles kUtf8Err{.err_charset = TextCharset::Utf8};
+const std::string kVersionLine =
+    as_written("Quillstone - Ver1.0(" + std::string(build_date()) + ")\r\n");
+
+INSTANTIATE_TEST_SUITE_P(
+    HelpVersionAndCharsets, Answers,
+    ::testing::Values(
+        AnswerCase{"help", {"--help"}, {}, usage_bytes(), "", kDone},
+        AnswerCase{"help_at_a_utf8_terminal",
+                   {"--help"},
+                   kUtf8Out,
+                   usage_bytes(TextCharset::Utf8),
+                   "",
+                   kDone},
+        // Where standard error is the UTF-8 terminal, standard output still gets Shift_JIS.
+        AnswerCase{"help_redirected_beside_a_utf8_terminal",
+                   {"--help"},
+                   kUtf8Err,
+                   usage_bytes(),
+                   "",
+                   kDone},
+        AnswerCase{"version", {"--version"}, {}, kVersionLine, "", kDone},
+        AnswerCase{"version_at_a_utf8_terminal", {"--version"}, kUtf8Out, kVersionLine, "", kDone},
+        AnswerCase{"usage_at_a_utf8_terminal",
+                   {"ERROR"},
+                   kUtf8Err,
+                   "\r\n",
+                   banner_bytes() + usage_bytes(TextCharset::Utf8),
+                   kMisused},
+        AnswerCase{"message_at_a_utf8_terminal",
+                   {"-fmissing.log", "ERROR"},
+                   kUtf8Err,
+                   "\r\n",
+                   banner_bytes() + as_written("ファイルがオープンできません\r\n\n"),
+                   kFailed},
+        // The row stays Shift_JIS: it is data for the CSV, not a text for the reader.
+        AnswerCase{"row_stays_shift_jis_at_a_utf8_terminal",
+                   {"-h", "-c", "ERROR"},
+                   {.out_charset = TextCharset::Utf8, .err_charset = TextCharset::Utf8},
+                   as_written("=\"Fname\",=\"ERROR" + std::string(kConsecutiveLinesSuffix) +
+                              "\",=\"ERROR\",\n"),
+                   banner_bytes(),
+                   kDone}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quillstone

@@ -29,5 +29,9 @@ int main(int argc, char** argv) {
   const quillstone::CommandLine line = quillstone::command_line(argc, argv);
   quillstone::DescriptorSink out(1);
   quillstone::DescriptorSink err(2);
-  return quillstone::run(line.arguments, out, err, quillstone::is_console(2));
+  quillstone::Consoles consoles;
+  consoles.err_is_console = quillstone::is_console(2);
+  consoles.out_charset = quillstone::charset_shown(1);
+  consoles.err_charset = quillstone::charset_shown(2);
+  return quillstone::run(line.arguments, out, err, consoles);
 }

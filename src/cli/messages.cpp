@@ -1,54 +1,56 @@
 #include "cli/messages.h"
 
 #include "cli/build_date.h"
-#include "cli/shift_jis_texts.h"
 
 namespace quillstone {
+namespace {
 
-void write_banner(TextStream& err) {
-  err.write("Quillstone - Ver");
-  err.write(kVersion);
-  err.write("(");
-  err.write(build_date());
-  err.write(")\r\n\n");
-  err.flush();
+void write_banner_line(TextStream& stream) {
+  stream.write("Quillstone - Ver");
+  stream.write(kVersion);
+  stream.write("(");
+  stream.write(build_date());
+  stream.write(")\r\n");
 }
 
-void write_usage(TextStream& err) {
-  for (const auto line : kUsageLines) err.write(line);
-  err.flush();
+}  // namespace
+
+// The banner is ASCII, so it reads the same in both character sets.
+void write_banner(MessageStream err) {
+  write_banner_line(err.text);
+  err.text.write("\n");
+  err.text.flush();
 }
 
-void write_read_failure(TextStream& err) {
-  err.write(kCannotReadMessage);
-  err.flush();
+void write_version(MessageStream out) {
+  write_banner_line(out.text);
+  out.text.flush();
 }
 
-void write_output_failure(TextStream& err) {
-  err.write(kCannotWriteMessage);
-  err.flush();
+void write_usage(MessageStream err) {
+  for (const FixedText& line : kUsageLines) err.text.write(line.in(err.charset));
+  err.text.flush();
 }
 
-void write_partial_row_left(TextStream& err) {
-  err.write(kPartialRowLeftMessage);
-  err.flush();
+void write_message(MessageStream err, const FixedText& message) {
+  err.text.write(message.in(err.charset));
+  err.text.flush();
 }
 
-void write_argument_error(TextStream& err, ArgumentError error) {
+void write_argument_error(MessageStream err, ArgumentError error) {
   switch (error) {
     case ArgumentError::None:
       return;
     case ArgumentError::MissingFileName:
-      err.write(kFileNameErrorMessage);
-      break;
+      write_message(err, kFileNameErrorMessage);
+      return;
     case ArgumentError::CannotOpenFile:
-      err.write(kCannotOpenMessage);
-      break;
+      write_message(err, kCannotOpenMessage);
+      return;
     case ArgumentError::TooManyPatterns:
       write_usage(err);
-      break;
+      return;
   }
-  err.flush();
 }
 
 }  // namespace quillstone

@@ -38,11 +38,15 @@ ProgressLine::~ProgressLine() {
   }
   wake_.notify_one();
   if (drawer_.joinable()) drawer_.join();
-  if (shown_width_ != 0) {
+  // An interrupt that comes now waits for the blank; one handled on this thread while it
+  // was written would wait for it for ever.
+  const InterruptBlanking::HeldInterrupts held;
+  if (shown_width_ != 0 && interrupts_.begin_write()) {
     err_.write("\r");
     err_.write(std::string(shown_width_, ' '));
     err_.write("\r");
     err_.flush();
+    interrupts_.end_write(0);
   }
 }
 
@@ -70,6 +74,7 @@ std::string ProgressLine::text(std::uint64_t read, std::int64_t total, double se
 }
 
 void ProgressLine::keep_drawing() {
+  InterruptBlanking::keep_interrupts_off_this_thread();
   std::unique_lock lock(mutex_);
   if (wake_.wait_for(lock, kQuietStart, [this] { return stopping_; })) return;
   do {
@@ -78,10 +83,12 @@ void ProgressLine::keep_drawing() {
     // Pad over what a longer earlier line left on the console.
     const std::size_t width = line.size();
     if (width < shown_width_) line.append(shown_width_ - width, ' ');
+    if (!interrupts_.begin_write()) return;  // the line is being blanked for good
     err_.write("\r");
     err_.write(line);
     err_.flush();
     shown_width_ = line.size();
+    interrupts_.end_write(shown_width_);
   } while (!wake_.wait_for(lock, kRedrawEvery, [this] { return stopping_; }));
 }
 

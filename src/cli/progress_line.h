@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "cli/interrupt_blanking.h"
 #include "count/read_progress.h"
 #include "report/text_stream.h"
 
@@ -15,7 +16,8 @@ namespace quillstone {
 /// A line on the console that shows how far a long count has got: the share of the file
 /// read (or the bytes, when the size is unknown) and the speed, redrawn a few times a
 /// second from the first second on. It is erased when the count ends, so the console is
-/// left as if it had never been there.
+/// left as if it had never been there, and likewise when an interrupt (Ctrl+C) ends the
+/// run before that.
 ///
 /// While it lives, nothing else may write to `err`.
 class ProgressLine {
@@ -37,7 +39,8 @@ class ProgressLine {
   const ReadProgress& read_;
   const std::int64_t total_;
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-  std::size_t shown_width_ = 0;  ///< bytes of the line on the console now; 0: none
+  std::size_t shown_width_ = 0;   ///< bytes of the line on the console now; 0: none
+  InterruptBlanking interrupts_;  ///< before the drawer, which it guards
 
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/shift_jis_texts.h"
+#include "cli/fixed_texts.h"
 #include "report/cells.h"
 
 namespace quillstone {

@@ -4,20 +4,36 @@
 #include <string_view>
 
 #include "cli/command_line.h"
+#include "cli/fixed_texts.h"
 #include "report/byte_sink.h"
 
 namespace quillstone {
 
+/// The exit statuses.
+enum ExitStatus : int {
+  kDone = 0,    ///< the row was written, or the call asked for the usage text or the version
+  kFailed = 1,  ///< no file to count, a file not read to its end, or a row not written
+  kMisused = 2  ///< a call the program cannot answer: the usage text instead of a row
+};
+
+/// What the run knows of the two streams' readers.
+struct Consoles {
+  bool err_is_console = false;                   ///< a long count shows its progress on err
+  TextCharset out_charset = TextCharset::Cp932;  ///< for the usage text of --help
+  TextCharset err_charset = TextCharset::Cp932;  ///< for the banner, usage text and messages
+};
+
 /// One whole run: the banner, the arguments (the program path left out), then the
 /// usage text, a header row or a data row, and the final line end. Rows go to `out`,
-/// the banner and all messages to `err`, both with the text-mode line ends.
-/// With `err_is_console`, a long count shows its progress on `err` while it lasts.
-/// Returns the exit status: 0, or 1 when the input could not be read to its end or
-/// standard output did not take the whole row; `out` is then asked to take back the part
-/// it got, before the message, and a second message follows when part of it stays.
-/// Standard error is written as well as it can be; a fault there changes neither the row
-/// nor the status.
+/// the banner and all messages to `err`, both with the text-mode line ends. The one
+/// argument --help instead writes the usage text, and --version the banner's first line,
+/// to `out` alone, without a row's line end.
+/// With `consoles.err_is_console`, a long count shows its progress on `err` while it lasts.
+/// Returns the exit status (see ExitStatus); when standard output did not take all it was
+/// given, `out` is asked to take back the part it got, before the message, and a second
+/// message follows when part of it stays. Standard error is written as well as it can be;
+/// a fault there changes neither the row nor the status.
 int run(std::span<const Argument> arguments, ByteSink& out, ByteSink& err,
-        bool err_is_console = false);
+        const Consoles& consoles = {});
 
 }  // namespace quillstone

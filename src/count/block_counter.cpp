@@ -1,6 +1,29 @@
+// The block buffer (BlockMemory::block), as every block finds it:
+//
+//   | kCarryRoom or more        | read area, page-aligned              | kReadSlack or more |
+//   |   ...      | carried tail | bytes of the latest read             |   ...              |
+//                ^ text                                                ^ text + size
+//
+// - The read area begins at the first page start at least kCarryRoom bytes into the
+//   buffer, and the buffer goes on for at least block_size + kReadSlack bytes after it.
+// - The carried tail is what the block before left uncounted at its end: the start of a
+//   line, or of a record cut from a long line, without its LF, and holding no zero byte
+//   and no end mark; one record long at most. It is moved to just before the read area,
+//   so that it and the next read's bytes are one text. It is empty whenever the exact
+//   path holds a record begun, and that record is finished before anything else.
+// - So at least kCarryRoom - kMaxRecordLength bytes of the buffer lie before a block's
+//   text, and at least kReadSlack after it: the one pass and the needle scans may load
+//   bytes there, never count them. Those bytes are whatever earlier blocks left, or
+//   never written at all.
+// - A text counted in a block is no longer than the block itself, so the position lists
+//   (BlockMemory::position_entries) have room for every match in it.
+//
+// The debug and the sanitizer builds assert these where a block begins and ends.
+
 #include "count/block_counter.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <memory>
 
@@ -11,24 +34,28 @@
 namespace quillstone {
 namespace {
 
-constexpr std::size_t kPage = 4096;
-constexpr std::size_t kCarryRoom = 2 * kPage;  // a tail carried over is one record at most
+static_assert(kCarryRoom >= kMaxRecordLength + kTileSlack,
+              "the one pass loads kTileSlack bytes before a text that begins with a carried tail");
+static_assert(kReadSlack >= kTileSlack, "the one pass loads kTileSlack bytes past a text's end");
+
 constexpr std::size_t kSampleSize = 64 * 1024;
 constexpr std::size_t kTileSize = 16 * 1024;
 /// Text whose shape is scanned before its lines are counted, where the lines around
-/// matches are looked at (see count_block): two tiles, which the shape scan brings into
+/// matches are looked at (see line_plan): two tiles, which the shape scan brings into
 /// the L1 cache for the searches and the looks that follow.
 constexpr std::size_t kShapeChunk = 32 * 1024;
 /// Text whose shape is scanned where the plain-lines count stopped, before it takes over
 /// again: the long lines of the benchmark log (1 to 3 KiB) end in it, and the lines that
 /// it then counts with the shape scan and the needle scan apart stay few.
 constexpr std::size_t kShapeAfterPlainLines = 4 * 1024;
-/// Bytes the buffer has past the end of any block; the scans may load (never count) them.
-constexpr std::size_t kReadSlack = 2 * kPage;
 
-bool holds_lf(std::string_view text) { return text.find('\n') != std::string_view::npos; }
-
-bool ends_in_cr(std::string_view text) { return !text.empty() && text.back() == '\r'; }
+/// Whether `tail` may be carried over to the next block: no longer than a record, and
+/// holding no LF, no zero byte and no end mark.
+[[maybe_unused]] bool carriable(std::string_view tail) {
+  const char stops[] = {'\n', '\0', kEndOfFileMark};
+  return tail.size() <= kMaxRecordLength &&
+         tail.find_first_of(std::string_view(stops, sizeof stops)) == std::string_view::npos;
+}
 
 /// Whether the match of `length` bytes at `at` in raw text ends at a CR that reads as
 /// nothing, being followed by an LF: no record holds such a match.
@@ -57,89 +84,18 @@ BlockCounter::BlockCounter(const CountRequest& request, CountResults& results,
       results_(results),
       kernel_(kernel),
       block_size_(std::max<std::size_t>(block_size, 1)),
-      raw_search_allowed_(raw_search_allowed()),
+      raw_search_allowed_(quillstone::raw_search_allowed(request)),
       // Left uninitialised: bytes and entries are written before they are counted (the
       // scans may load bytes around the text, never count them), and a small file then
       // touches only the few pages it needs.
       storage_(memory ? nullptr
-                      : std::make_unique_for_overwrite<char[]>(memory_size(block_size, request))),
-      memory_(memory ? *memory : lay_out(storage_.get(), block_size, request)),
+                      : std::make_unique_for_overwrite<char[]>(Memory::size(block_size, request))),
+      memory_(memory ? *memory : Memory::lay_out(storage_.get(), block_size, request)),
+      read_area_(memory_.read_area()),
       shared_(shared) {
-  // An aligned destination keeps every read cheap; an unaligned one costs the kernel
-  // several times more system time per read.
-  // Moved along from the pointer, not made from an integer, so that the compiler still
-  // knows which buffer it points into.
-  char* const base = memory_.block + kCarryRoom;
-  const std::size_t past_page = reinterpret_cast<std::uintptr_t>(base) & (kPage - 1);
-  read_area_ = base + (kPage - past_page) % kPage;
-}
-
-namespace {
-
-/// Room for `count` objects of `T` from `at` on, at the next address that is a multiple of
-/// 64, moving `at` past them; with `bytes` null only the room is measured, with the most
-/// that the alignment can take. The objects are left uninitialised.
-template <class T>
-T* take_room(char* bytes, std::size_t& at, std::size_t count) {
-  at += bytes ? (64 - (reinterpret_cast<std::uintptr_t>(bytes) + at) % 64) % 64 : 63;
-  T* room = nullptr;
-  if (bytes) {
-    room = reinterpret_cast<T*>(bytes + at);
-    std::uninitialized_default_construct_n(room, count);
-  }
-  at += count * sizeof(T);
-  return room;
-}
-
-/// The one pass's scratch begins this far into a page. The tile scan stores bits for the
-/// positions of the text it loads; with the scratch at the same offset within a page as
-/// the page-aligned block before it, the stores seemed to hold up the loads: 20 strings
-/// took 1.04 times as long as with the scratch placed so, with -c too.
-constexpr std::size_t kScratchPageOffset = 2048 + 384;
-
-/// Moves `at` on to the next place at kScratchPageOffset into a page from `bytes`; with
-/// `bytes` null, on by the most that can take.
-void to_scratch_offset(const char* bytes, std::size_t& at) {
-  if (!bytes) {
-    at += kPage - 1;
-    return;
-  }
-  const std::size_t offset = (reinterpret_cast<std::uintptr_t>(bytes) + at) % kPage;
-  at += (kScratchPageOffset + kPage - offset) % kPage;
-}
-
-/// The memory at `bytes`, or with null only its size, which it leaves in `end`.
-BlockCounter::Memory lay_out_memory(char* bytes, std::size_t block_size,
-                                    const CountRequest& request, std::size_t& end) {
-  end = 0;
-  BlockCounter::Memory memory;
-  memory.block = take_room<char>(bytes, end, BlockCounter::buffer_size(block_size));
-  to_scratch_offset(bytes, end);
-  memory.scratch = take_room<TileScratch>(bytes, end, 1);
-  memory.record_area = take_room<char>(bytes, end, kTileSlack + kMaxRecordLength + kTileSlack);
-  // The lists only where the request wants positions.
-  const std::size_t entries = std::max<std::size_t>(block_size, 1) + kCarryRoom;
-  if (request.longest_run) memory.run_positions = take_room<std::uint32_t>(bytes, end, entries);
-  if (request.values) memory.marker_positions = take_room<std::uint32_t>(bytes, end, entries);
-  return memory;
-}
-
-}  // namespace
-
-BlockCounter::Memory BlockCounter::lay_out(char* bytes, std::size_t block_size,
-                                           const CountRequest& request) {
-  std::size_t end = 0;
-  return lay_out_memory(bytes, block_size, request, end);
-}
-
-std::size_t BlockCounter::memory_size(std::size_t block_size, const CountRequest& request) {
-  std::size_t end = 0;
-  lay_out_memory(nullptr, block_size, request, end);
-  return end;
-}
-
-std::size_t BlockCounter::buffer_size(std::size_t block_size) {
-  return kCarryRoom + std::max<std::size_t>(block_size, 1) + kPage + kReadSlack;
+  assert(reinterpret_cast<std::uintptr_t>(read_area_) % kPage == 0);
+  assert(read_area_ - memory_.block >= static_cast<std::ptrdiff_t>(kCarryRoom));
+  assert(read_area_ + block_size_ + kReadSlack <= memory_.block + Memory::buffer_size(block_size_));
 }
 
 bool BlockCounter::counts_one_string_alone() const {
@@ -149,20 +105,9 @@ bool BlockCounter::counts_one_string_alone() const {
          !ends_in_cr(strings[0]);  // whose matches at a dropped CR this count cannot take off
 }
 
-bool BlockCounter::raw_search_allowed() const {
-  // A string without an LF never spans lines, and only a CR before an LF reads otherwise
-  // than it stands: the raw matches are the record's, but for those ending at that CR.
-  for (const std::string& pattern : request_.patterns.strings) {
-    if (holds_lf(pattern)) return false;
-  }
-  if (request_.values && holds_lf(request_.values->marker)) return false;
-  // The run of an empty string 1 grows on every record; the exact path counts those.
-  return !request_.longest_run || !request_.patterns.first().empty();
-}
-
 void BlockCounter::prepare_needles(std::string_view sample, bool small_input) {
   const auto prepare = [&](BlockSearches& searches) {
-    prepare_searches(searches, sample, small_input);
+    prepare_block_searches(searches, request_, kernel_, raw_search_allowed_, sample, small_input);
   };
   if (shared_) {
     searches_ = &shared_->get(prepare);
@@ -173,84 +118,15 @@ void BlockCounter::prepare_needles(std::string_view sample, bool small_input) {
   slot_count_ = searches_->slot_count;
 }
 
-void BlockCounter::prepare_searches(BlockSearches& searches, std::string_view sample,
-                                    bool small_input) const {
-  // The needles the one pass would take: the marker is never among them, being searched
-  // alone over each tile beside it.
-  std::size_t distinct = 0;
-  const auto& strings = request_.patterns.strings;
-  searches.before_lf.clear();
-  for (std::size_t k = 0; k < strings.size(); ++k) {
-    const bool first = !strings[k].empty() && first_equal(k) == k;
-    searches.before_lf.push_back(ends_in_cr(strings[k]) ? strings[k] + '\n' : std::string());
-    distinct += first ? (searches.before_lf[k].empty() ? 1 : 2) : 0;
-  }
-  searches.one_pass = kernel_.scan_tile != nullptr && raw_search_allowed_ &&
-                      distinct >= kernel_.one_pass_from && !small_input;
-  if (raw_search_allowed_ && !request_.longest_run && !request_.values)
-    searches.cut_crossings = CutCrossings(strings);
-  if (!searches.one_pass) {
-    // Each needle searched alone. (The one pass never uses these, and preparing 20 of
-    // them took 3.5 ms, as long as a range's count on all cores.)
-    searches.needles.clear();
-    searches.before_lf_needles.clear();
-    for (std::size_t k = 0; k < strings.size(); ++k) {
-      searches.needles.push_back(prepare_needle(strings[k], sample));
-      const std::string& before_lf = searches.before_lf[k];
-      searches.before_lf_needles.push_back(before_lf.empty() ? NeedleSearch{}
-                                                             : prepare_needle(before_lf, sample));
-    }
-    if (request_.values) searches.marker = prepare_needle(request_.values->marker, sample);
-    return;
-  }
-  searches.sample.assign(sample);
-  if (request_.longest_run) searches.run_needle = prepare_needle(strings.front(), sample);
-  if (request_.values) searches.marker = prepare_needle(request_.values->marker, sample);
-  prepare_multi_search(searches);
-}
-
-std::size_t BlockCounter::first_equal(std::size_t k) const {
-  const auto& strings = request_.patterns.strings;
-  std::size_t same = 0;
-  while (same < k && strings[same] != strings[k]) ++same;
-  return same;
-}
-
-void BlockCounter::prepare_multi_search(BlockSearches& searches) const {
-  const auto& strings = request_.patterns.strings;
-  std::vector<MultiNeedle> wanted;
-  std::vector<std::uint32_t>& slot_of = searches.slot_of;
-  slot_of.assign(strings.size(), BlockSearches::kNoSlot);
-  for (std::size_t k = 0; k < strings.size(); ++k) {
-    if (strings[k].empty()) continue;
-    if (const std::size_t same = first_equal(k); same < k) {
-      slot_of[k] = slot_of[same];
-      continue;
-    }
-    slot_of[k] = static_cast<std::uint32_t>(wanted.size());
-    wanted.push_back({strings[k], slot_of[k]});
-  }
-  std::vector<std::uint32_t>& before_lf_slot_of = searches.before_lf_slot_of;
-  before_lf_slot_of.clear();
-  for (std::size_t k = 0; k < strings.size(); ++k) {
-    if (searches.before_lf[k].empty()) continue;
-    if (before_lf_slot_of.empty()) before_lf_slot_of.assign(strings.size(), BlockSearches::kNoSlot);
-    if (const std::size_t same = first_equal(k); same < k) {
-      before_lf_slot_of[k] = before_lf_slot_of[same];
-      continue;
-    }
-    before_lf_slot_of[k] = static_cast<std::uint32_t>(wanted.size());
-    wanted.push_back({searches.before_lf[k], before_lf_slot_of[k]});
-  }
-  searches.slot_count = wanted.size();
-  searches.multi = quillstone::prepare_multi_search(wanted, searches.sample);
+bool BlockCounter::holds_text(const char* text, std::size_t size) const {
+  return text - memory_.block >= static_cast<std::ptrdiff_t>(kCarryRoom - kMaxRecordLength) &&
+         text + size + kReadSlack <= memory_.block + Memory::buffer_size(block_size_);
 }
 
 void BlockCounter::count(ByteSource& source) {
   results_.current_run = 0;
   // The carried tail: the last `carried` bytes of the block before, moved to just before
-  // the read area. They are the start of a line, or of a record cut from a long line, that
-  // has no LF yet, always one record long at most, and they begin the next block.
+  // the read area; they begin the next block (see the buffer's layout above).
   std::size_t carried = 0;
   bool needles_ready = false;
   for (;;) {
@@ -262,6 +138,7 @@ void BlockCounter::count(ByteSource& source) {
     }
     const std::size_t got = *read;
     const std::size_t size = carried + got;
+    assert(got <= block_size_ && holds_text(text, size));
     if (!needles_ready) {
       // A read gives fewer bytes than asked only at the end of the input.
       prepare_needles(std::string_view(text, std::min(size, kSampleSize)),
@@ -272,149 +149,187 @@ void BlockCounter::count(ByteSource& source) {
     if (end.input_ended) return finish_exactly();
     std::memmove(read_area_ - end.tail_size, text + size - end.tail_size, end.tail_size);
     carried = end.tail_size;
+    assert(carried == 0 || assembler_.at_record_start());
   }
 }
 
-// Over a screen: NOLINTNEXTLINE(readability-function-size) until it reads as named steps.
 BlockCounter::BlockEnd BlockCounter::count_block(const char* text, std::size_t size, bool last) {
-  std::size_t at = 0;
-  // A record that the exact path has begun is finished there. The record after it begins
-  // at a record start, from which reading goes on just as from a line start, so the
-  // blocks take over again there even in the middle of a long line.
-  if (!assembler_.at_record_start()) {
-    const char* lf = find_byte(text, size, '\n');
-    const std::size_t line_end = lf ? static_cast<std::size_t>(lf - text) + 1 : size;
-    while (!assembler_.at_record_start() && at < line_end) {
-      const std::size_t piece = std::min(line_end - at, assembler_.bytes_to_fill());
-      if (!count_exactly_until_mark(std::string_view(text + at, piece))) return {true, 0};
-      at += piece;
+  BlockWalk walk{text, size, last};
+  if (!finish_begun_record(walk)) return {true, 0};
+  if (!raw_search_allowed_) {
+    // Every record is the exact path's.
+    if (walk.at < size && !count_exactly_until_mark(walk.rest())) return {true, 0};
+    return {last, 0};
+  }
+  const LinePlan plan = line_plan();
+  while (walk.at < size) {
+    const LinesStop stop = pass_plain_lines(walk, plan);
+    if (stop == LinesStop::LongLine) {
+      count_long_line(walk, plan.records_as_lines);
+    } else if (stop == LinesStop::Special) {
+      if (!count_special_line(walk)) return {true, 0};
+    } else if (stop == LinesStop::Tail) {
+      return count_tail(walk);
     }
   }
-  // Lines from `pending` to `at` are plain lines not yet counted: counted in one call
-  // before anything else is, so that a run of them takes one scan however the shape scan
-  // stops among them.
-  std::size_t pending = at;
-  const auto count_pending = [&] {
-    count_lines(text + pending, at - pending);
-    pending = at;
-  };
+  count_pending(walk);
+  return {last, 0};
+}
+
+BlockCounter::LinePlan BlockCounter::line_plan() const {
+  LinePlan plan{};
   // A long line's records hold the strings just as the plain line does but for the
   // matches that cross a cut, which cut_crossings takes away: without the run, which
   // counts each record, and the values, which stop at a record's end, a long line is
   // counted with the plain lines around it. A line of exactly one record's length (a CR
   // before its LF aside) has no cut inside it: the record after it is its LF alone.
-  const bool records_as_lines = !request_.longest_run && !request_.values;
+  plan.records_as_lines = !request_.longest_run && !request_.values;
   // Scanning the shape a chunk at a time pays where the lines around string 1's or the
   // marker's matches are looked at after the searches: they are then still in the L1
   // cache. Without that, or with the one pass, the chunks only add their own cost.
-  const bool chunked = raw_search_allowed_ && !searches_->one_pass &&
-                       (request_.longest_run || (request_.values && !results_.values.full()));
-  const bool one_string_alone = counts_one_string_alone();
-  while (at < size) {
-    if (!raw_search_allowed_) {
-      if (!count_exactly_until_mark(std::string_view(text + at, size - at))) return {true, 0};
-      break;
-    }
-    std::size_t chunk = chunked ? kShapeChunk : 0;
-    if (one_string_alone) {
-      // The plain lines ahead are counted in the pass that finds where they stop; from
-      // there the shape is scanned a chunk on, to see what stopped them. Where they stop
-      // at once, the rest is scanned whole, as without the count.
-      const PlainLinesCount plain =
-          kernel_.count_in_plain_lines(text + at, size - at, searches_->needles[0]);
-      if (plain.lines_end != 0) {
-        count_pending();
-        results_.occurrences[0] += static_cast<std::int64_t>(plain.matches);
-        at += plain.lines_end;
-        pending = at;
-        chunk = kShapeAfterPlainLines;
-      }
-    }
-    const char* rest = text + at;
-    const std::size_t rest_size = size - at;
-    // A chunk shorter than the rest stops the scan early: the lines that end in it are
-    // counted, and the next chunk starts at the line start after them. Without an LF in
-    // it, or where the rest is little more, the rest is scanned whole.
-    BlockShape shape;
-    if (chunk != 0 && rest_size >= 2 * chunk) {
-      shape = kernel_.scan_shape(rest, chunk);
-      if (shape.first_special == chunk && shape.long_line_start == chunk) {
-        if (shape.after_last_lf != 0) {
-          at += shape.after_last_lf;
-          count_pending();
-          continue;
-        }
-        shape = kernel_.scan_shape(rest, rest_size);
-      } else {
-        // What stopped the scan is in the chunk; the other was not met.
-        if (shape.first_special == chunk) shape.first_special = rest_size;
-        if (shape.long_line_start == chunk) shape.long_line_start = rest_size;
-      }
-    } else {
-      shape = kernel_.scan_shape(rest, rest_size);
-    }
-    at += shape.after_last_lf;
-    if (shape.long_line_start < rest_size) {
-      // A long line, without special bytes: its records are the cuts of its raw bytes,
-      // but for the last, whose end a CR before the LF may shorten. Its first record's
-      // length of bytes holds no LF, since the line is long.
-      const char* lf = find_byte(text + at + kMaxRecordLength, size - at - kMaxRecordLength, '\n');
-      const std::size_t before_lf = static_cast<std::size_t>(lf - (text + at));
-      const std::size_t kept = before_lf - (lf[-1] == '\r' ? 1 : 0);
-      if (records_as_lines && (kept == kMaxRecordLength || searches_->cut_crossings.usable())) {
-        searches_->cut_crossings.take_away(text + at, kept, results_.occurrences.data());
-        at += before_lf + 1;
-        continue;
-      }
-      count_pending();
-      const std::size_t cut = kept / kMaxRecordLength * kMaxRecordLength;
-      count_cut_records(text + at, cut);
-      at += cut;
-      const std::size_t rest_of_line = before_lf - cut;
-      if (rest_of_line == 0) {
-        // The LF alone is the last record: no string or marker holds an LF, so it holds
-        // nothing but the end of the run. Lines of exactly a record's length end so.
-        if (request_.longest_run) results_.end_run();
-      } else if (fits_one_record(rest_of_line)) {
-        count_lines(text + at, rest_of_line + 1);
-      } else {
-        count_exactly(std::string_view(text + at, rest_of_line + 1));
-      }
-      at += rest_of_line + 1;
-      pending = at;
-      continue;
-    }
-    count_pending();
-    if (shape.first_special < rest_size) {
-      // The line with the zero byte or the end mark: exact path, to its LF.
-      const char* lf = find_byte(text + at, size - at, '\n');
-      const std::size_t line_end = lf ? static_cast<std::size_t>(lf - text) + 1 : size;
-      if (!count_exactly_until_mark(std::string_view(text + at, line_end - at))) return {true, 0};
-      at = line_end;
-      pending = at;
-      continue;
-    }
-    // The rest is the start of a line without its LF, and without special bytes. Its
-    // whole records are counted here; at the end of input no CR can drop, elsewhere its
-    // last byte may be a CR whose LF is still to come.
-    std::size_t tail_size = size - at;
-    const std::size_t cut =
-        tail_size == 0 ? 0
-                       : (last ? tail_size : tail_size - 1) / kMaxRecordLength * kMaxRecordLength;
-    count_cut_records(text + at, cut);
-    at += cut;
-    tail_size -= cut;
-    if (last) {
-      if (tail_size != 0) count_lines(text + at, tail_size);
-      return {true, 0};
-    }
-    // At most one record is left, which the next block begins with: handed to the exact
-    // path instead, a record ending in a lone CR would wait there for the next byte, and
-    // the next block would begin inside it, again and again through text of lone CRs.
-    return {false, tail_size};
+  plan.chunked = raw_search_allowed_ && !searches_->one_pass &&
+                 (request_.longest_run || (request_.values && !results_.values.full()));
+  plan.one_string_alone = counts_one_string_alone();
+  return plan;
+}
+
+bool BlockCounter::finish_begun_record(BlockWalk& walk) {
+  // A record that the exact path has begun is finished there. The record after it begins
+  // at a record start, from which reading goes on just as from a line start, so the
+  // blocks take over again there even in the middle of a long line.
+  if (assembler_.at_record_start()) return true;
+  const char* lf = find_byte(walk.text, walk.size, '\n');
+  const std::size_t line_end = lf ? static_cast<std::size_t>(lf - walk.text) + 1 : walk.size;
+  while (!assembler_.at_record_start() && walk.at < line_end) {
+    const std::size_t piece = std::min(line_end - walk.at, assembler_.bytes_to_fill());
+    if (!count_exactly_until_mark(std::string_view(walk.text + walk.at, piece))) return false;
+    walk.at += piece;
   }
-  count_pending();
-  return {last, 0};
+  walk.pending = walk.at;
+  // Feeding the LF ends a record: only a block without one ends inside the record.
+  assert(assembler_.at_record_start() || walk.at == walk.size);
+  return true;
+}
+
+BlockCounter::LinesStop BlockCounter::pass_plain_lines(BlockWalk& walk, const LinePlan& plan) {
+  std::size_t chunk = plan.chunked ? kShapeChunk : 0;
+  // With the one string alone, the plain lines ahead are counted in the pass that finds
+  // where they stop; from there the shape is scanned a chunk on, to see what stopped
+  // them. Where they stop at once, the rest is scanned whole, as without the count.
+  if (plan.one_string_alone && count_plain_lines_with_string(walk)) chunk = kShapeAfterPlainLines;
+  const char* const rest = walk.text + walk.at;
+  const std::size_t rest_size = walk.size - walk.at;
+  // A chunk shorter than the rest stops the scan early: the lines that end in it are
+  // counted, and the next chunk starts at the line start after them. Without an LF in
+  // it, or where the rest is little more, the rest is scanned whole.
+  BlockShape shape;
+  if (chunk != 0 && rest_size >= 2 * chunk) {
+    shape = kernel_.scan_shape(rest, chunk);
+    const bool plain_chunk = shape.first_special == chunk && shape.long_line_start == chunk;
+    if (plain_chunk && shape.after_last_lf != 0) {
+      walk.at += shape.after_last_lf;
+      count_pending(walk);
+      return LinesStop::ChunkEnd;
+    }
+    if (plain_chunk) {
+      shape = kernel_.scan_shape(rest, rest_size);
+    } else {
+      // What stopped the scan is in the chunk; the other was not met.
+      if (shape.first_special == chunk) shape.first_special = rest_size;
+      if (shape.long_line_start == chunk) shape.long_line_start = rest_size;
+    }
+  } else {
+    shape = kernel_.scan_shape(rest, rest_size);
+  }
+  walk.at += shape.after_last_lf;
+  if (shape.long_line_start < rest_size) return LinesStop::LongLine;
+  if (shape.first_special < rest_size) return LinesStop::Special;
+  return LinesStop::Tail;
+}
+
+bool BlockCounter::count_plain_lines_with_string(BlockWalk& walk) {
+  const PlainLinesCount plain =
+      kernel_.count_in_plain_lines(walk.text + walk.at, walk.size - walk.at, searches_->needles[0]);
+  if (plain.lines_end == 0) return false;
+  count_pending(walk);
+  results_.occurrences[0] += static_cast<std::int64_t>(plain.matches);
+  walk.at += plain.lines_end;
+  walk.pending = walk.at;
+  return true;
+}
+
+void BlockCounter::count_long_line(BlockWalk& walk, bool records_as_lines) {
+  // Without special bytes, the line's records are the cuts of its raw bytes, but for the
+  // last, whose end a CR before the LF may shorten. Its first record's length of bytes
+  // holds no LF, since the line is long, and the shape scan ends a long line at its LF.
+  const char* const line = walk.text + walk.at;
+  assert(walk.size - walk.at > kMaxRecordLength);
+  const char* const lf =
+      find_byte(line + kMaxRecordLength, walk.size - walk.at - kMaxRecordLength, '\n');
+  assert(lf != nullptr);
+  const auto before_lf = static_cast<std::size_t>(lf - line);
+  const std::size_t kept = before_lf - (lf[-1] == '\r' ? 1 : 0);
+  if (records_as_lines && (kept == kMaxRecordLength || searches_->cut_crossings.usable())) {
+    searches_->cut_crossings.take_away(line, kept, results_.occurrences.data());
+    walk.at += before_lf + 1;  // left pending, with the plain lines around it
+    return;
+  }
+  count_pending(walk);
+  const std::size_t cut = kept / kMaxRecordLength * kMaxRecordLength;
+  count_cut_records(line, cut);
+  const std::size_t rest_of_line = before_lf - cut;
+  if (rest_of_line == 0) {
+    // The LF alone is the last record: no string or marker holds an LF, so it holds
+    // nothing but the end of the run. Lines of exactly a record's length end so.
+    if (request_.longest_run) results_.end_run();
+  } else if (fits_one_record(rest_of_line)) {
+    count_lines(line + cut, rest_of_line + 1);
+  } else {
+    count_exactly(std::string_view(line + cut, rest_of_line + 1));
+  }
+  walk.at += before_lf + 1;
+  walk.pending = walk.at;
+}
+
+bool BlockCounter::count_special_line(BlockWalk& walk) {
+  count_pending(walk);
+  const char* const lf = find_byte(walk.text + walk.at, walk.size - walk.at, '\n');
+  const std::size_t line_end = lf ? static_cast<std::size_t>(lf - walk.text) + 1 : walk.size;
+  if (!count_exactly_until_mark(std::string_view(walk.text + walk.at, line_end - walk.at)))
+    return false;
+  walk.at = line_end;
+  walk.pending = walk.at;
+  return true;
+}
+
+BlockCounter::BlockEnd BlockCounter::count_tail(BlockWalk& walk) {
+  count_pending(walk);
+  assert(assembler_.at_record_start());
+  // The rest is the start of a line without its LF, and without special bytes. Its
+  // whole records are counted here; at the end of input no CR can drop, elsewhere its
+  // last byte may be a CR whose LF is still to come.
+  std::size_t tail_size = walk.size - walk.at;
+  const std::size_t cut = tail_size == 0 ? 0
+                                         : (walk.last ? tail_size : tail_size - 1) /
+                                               kMaxRecordLength * kMaxRecordLength;
+  count_cut_records(walk.text + walk.at, cut);
+  walk.at += cut;
+  tail_size -= cut;
+  if (walk.last) {
+    if (tail_size != 0) count_lines(walk.text + walk.at, tail_size);
+    return {true, 0};
+  }
+  // At most one record is left, which the next block begins with: handed to the exact
+  // path instead, a record ending in a lone CR would wait there for the next byte, and
+  // the next block would begin inside it, again and again through text of lone CRs.
+  assert(carriable(walk.rest()));
+  return {false, tail_size};
+}
+
+void BlockCounter::count_pending(BlockWalk& walk) {
+  assert(walk.pending <= walk.at && walk.at <= walk.size);
+  count_lines(walk.text + walk.pending, walk.at - walk.pending);
+  walk.pending = walk.at;
 }
 
 void BlockCounter::count_cut_records(const char* text, std::size_t size) {
@@ -435,6 +350,7 @@ void BlockCounter::count_cut_records(const char* text, std::size_t size) {
 
 void BlockCounter::count_lines(const char* text, std::size_t size) {
   if (size == 0) return;
+  assert(size <= Memory::position_entries(block_size_));
   const auto& strings = request_.patterns.strings;
   const bool runs_wanted = request_.longest_run;
   // Once every slot is taken, no later value can change the table.
@@ -590,6 +506,7 @@ void BlockCounter::add_matches(std::string_view text, CountResults& results) {
   // One pass for every string, as in the blocks: the long lines of a log come here, and
   // searching them once per string took 6 % of the time at 20 strings on the benchmark
   // log. The text is copied where the scan may load around it.
+  assert(text.size() <= kMaxRecordLength);
   std::memcpy(memory_.record_area + kTileSlack, text.data(), text.size());
   const char* const copy = memory_.record_area + kTileSlack;
   TileOutput output = start_one_pass();

@@ -4,14 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <string>
 #include <string_view>
-#include <vector>
 
+#include "count/block_memory.h"
+#include "count/block_searches.h"
 #include "count/count_request.h"
 #include "count/count_results.h"
-#include "count/cut_crossings.h"
 #include "count/record_assembler.h"
 #include "count/record_counter.h"
 #include "io/byte_source.h"
@@ -22,55 +20,6 @@ namespace quillstone {
 /// Input read at a time: big enough to make reads cheap, small enough to stay in the
 /// core's L2 cache while every comparison string is searched in it.
 inline constexpr std::size_t kDefaultBlockSize = 256 * 1024;
-
-/// The searches a count's blocks use, prepared on the input's first bytes: each string
-/// alone, or every string in one pass and the needles whose positions are wanted alone.
-struct BlockSearches {
-  /// Whether the needles are searched in one pass (the kernel has it, and there are
-  /// enough of them to gain from it); else each needle is searched alone.
-  bool one_pass = false;
-  std::vector<NeedleSearch> needles;  ///< one per comparison string; empty ones unused
-  NeedleSearch marker;                ///< with values; searched alone with the one pass too
-  /// With the one pass and -c: string 1 searched alone for the positions the run needs.
-  NeedleSearch run_needle;
-  std::string sample;  ///< the input's first bytes, which windows and buckets are chosen on
-  /// Without the run and the values: the matches across the cuts of long lines, which
-  /// are then counted with the lines around them. Prepared here, once for all ranges, as
-  /// a counter's own allocation would be the first in its thread, which then maps an
-  /// arena of its own.
-  CutCrossings cut_crossings;
-  MultiSearch multi;
-  /// Per comparison string, its counter among the one pass's slots (equal strings share
-  /// one), or kNoSlot for an empty one.
-  std::vector<std::uint32_t> slot_of;
-  /// Per comparison string that ends in a CR, the string with an LF after it, else empty.
-  /// In raw text its matches are the string's matches that end at a CR the translation
-  /// drops, which no record holds: the blocks take them off the string's total.
-  std::vector<std::string> before_lf;
-  std::vector<NeedleSearch> before_lf_needles;  ///< searched alone: one per `before_lf`
-  /// In one pass: its slot, or kNoSlot; empty while no string ends in a CR.
-  std::vector<std::uint32_t> before_lf_slot_of;
-  std::size_t slot_count = 0;
-  static constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
-};
-
-/// The searches of one count cut into ranges, prepared once, on the sample of whichever
-/// range's counter reads its first block first, and used as they stand by the others.
-/// The ranges of a log look alike, and each range planning its own took about 1.1 ms of
-/// the 11 ms a thread spent on a 256 MiB log over 15 CPUs, its allocations besides.
-class SharedSearches {
- public:
-  /// The searches, prepared by `prepare` on the first call; later calls wait for it.
-  template <class Prepare>
-  const BlockSearches& get(Prepare&& prepare) {
-    std::call_once(once_, [&] { prepare(searches_); });
-    return searches_;
-  }
-
- private:
-  std::once_flag once_;
-  BlockSearches searches_;
-};
 
 /// Counts a whole input in big blocks, with results identical to reading it record by
 /// record.
@@ -90,28 +39,13 @@ class SharedSearches {
 /// are cut after an LF or at a record start, so the two paths always meet at a record
 /// start.
 ///
-/// State that crosses a block edge: the carried tail (see `count`) and the assembler's
-/// record in progress. At most one of the two is non-empty at a time.
+/// State that crosses a block edge: the carried tail and the assembler's record in
+/// progress, at most one of the two non-empty at a time (block_counter.cpp opens with the
+/// block buffer's layout and what it holds).
 class BlockCounter : private StringCounter {
  public:
-  /// The memory a counter works in, besides its searches: laid out by lay_out in bytes
-  /// that its caller owns, so that a thread counting range after range allocates nothing
-  /// of its own. On all cores, each thread's first allocation mapped an arena of its own,
-  /// and the pages of each range's scratch were faulted in anew: the threads' first
-  /// blocks of a 256 MiB log on 15 CPUs waited 0.1 to 6 ms for it.
-  struct Memory {
-    char* block = nullptr;  ///< the block buffer, buffer_size(block_size) bytes
-    TileScratch* scratch = nullptr;
-    /// A record of the exact path, with room for the one pass's loads around it.
-    char* record_area = nullptr;
-    std::uint32_t* run_positions = nullptr;     ///< with -c: matches of string 1
-    std::uint32_t* marker_positions = nullptr;  ///< with values: matches of the marker
-  };
-  /// The bytes of the memory of a counter for `request` with `block_size`.
-  static std::size_t memory_size(std::size_t block_size, const CountRequest& request);
-  /// The memory of a counter for `request` with `block_size`, in memory_size bytes at
-  /// `bytes`, which need be aligned to nothing.
-  static Memory lay_out(char* bytes, std::size_t block_size, const CountRequest& request);
+  /// The memory a counter works in, besides its searches (see BlockMemory).
+  using Memory = BlockMemory;
 
   /// With `shared`, the searches are those of every counter given it, prepared by the
   /// first of them. With `memory`, laid out for the same request and block size and
@@ -123,9 +57,6 @@ class BlockCounter : private StringCounter {
   BlockCounter(const BlockCounter&) = delete;
   BlockCounter& operator=(const BlockCounter&) = delete;
 
-  /// The bytes of the block buffer of a counter with `block_size`.
-  static std::size_t buffer_size(std::size_t block_size);
-
   /// Reads `source` to its end and updates the results; stops at a read that fails.
   void count(ByteSource& source);
 
@@ -136,20 +67,12 @@ class BlockCounter : private StringCounter {
   bool met_end_mark() const { return met_end_mark_; }
 
  private:
-  /// Whether the request lets blocks skip the translation.
-  bool raw_search_allowed() const;
   /// Whether the blocks count one comparison string and nothing else, with a kernel that
   /// counts it in the pass that scans the shape of the plain lines.
   bool counts_one_string_alone() const;
   /// Takes the searches, prepared on `sample`, the input's first bytes (`small_input`
   /// when they are all of a short input), or shared with the other ranges.
   void prepare_needles(std::string_view sample, bool small_input);
-  /// Fills `searches` for `sample` as prepare_needles describes.
-  void prepare_searches(BlockSearches& searches, std::string_view sample, bool small_input) const;
-  /// The first comparison string equal to string `k`: `k` itself when none before it is.
-  std::size_t first_equal(std::size_t k) const;
-  /// Prepares the one-pass search of every comparison string in `searches`.
-  void prepare_multi_search(BlockSearches& searches) const;
   /// Zeroes the one pass's counters; the output fills them.
   TileOutput start_one_pass();
   /// Adds the one pass's counters to each comparison string's total in `results`, less
@@ -164,8 +87,61 @@ class BlockCounter : private StringCounter {
     std::size_t tail_size;  ///< bytes at the block's end that start a record, to carry over
   };
   /// Counts one block of `size` bytes that begins at a line start or inside a record the
-  /// exact path has begun; `last` when the input has nothing more.
+  /// exact path has begun; `last` when the input has nothing more. A loop over the steps
+  /// below, each of which takes the text from `walk.at` on.
   BlockEnd count_block(const char* text, std::size_t size, bool last);
+
+  /// Where counting stands in a block. Bytes before `pending` are counted; [pending, at)
+  /// are plain lines passed over but not yet counted, counted in one call before anything
+  /// else is, so that a run of them takes one scan however the shape scan stops among
+  /// them.
+  struct BlockWalk {
+    const char* text;
+    std::size_t size;
+    bool last;  ///< the input has nothing after this block
+    std::size_t at = 0;
+    std::size_t pending = 0;
+    std::string_view rest() const { return {text + at, size - at}; }
+  };
+  /// How the plain lines of a block are taken, the same for all its steps.
+  struct LinePlan {
+    /// Long lines counted with the plain lines around them (see count_long_line).
+    bool records_as_lines;
+    /// The shape scanned a chunk at a time (see pass_plain_lines).
+    bool chunked;
+    /// The one string counted in the pass that finds where the plain lines stop.
+    bool one_string_alone;
+  };
+  /// What stopped a run of plain lines.
+  enum class LinesStop {
+    ChunkEnd,  ///< the end of a chunk: more plain lines may follow
+    LongLine,  ///< a line of a record's length or more starts at `at`
+    Special,   ///< the line from `at` holds a zero byte or the end mark
+    Tail,      ///< the rest of the block is the start of a line without its LF
+  };
+  /// The plan for the next block: the value table may have filled since the last one.
+  LinePlan line_plan() const;
+  /// Step: the record the exact path began in the block before, finished. False when it
+  /// met the end mark.
+  bool finish_begun_record(BlockWalk& walk);
+  /// Step: passes over the plain lines from `at`, which are left pending or counted, and
+  /// tells what stopped them.
+  LinesStop pass_plain_lines(BlockWalk& walk, const LinePlan& plan);
+  /// With the one string alone: counts it over the plain lines from `at` in the pass that
+  /// finds where they stop, and moves past them; false when none were found.
+  bool count_plain_lines_with_string(BlockWalk& walk);
+  /// Step: counts the long line at `at`, without special bytes, up to its LF.
+  void count_long_line(BlockWalk& walk, bool records_as_lines);
+  /// Step: counts the line at `at`, which holds a zero byte or the end mark, through the
+  /// exact path, up to its LF. False when it met the end mark.
+  bool count_special_line(BlockWalk& walk);
+  /// Step: counts the whole records of the block's last bytes, the start of a line without
+  /// an LF, and leaves the rest to be carried over.
+  BlockEnd count_tail(BlockWalk& walk);
+  /// Counts the plain lines passed over, [pending, at).
+  void count_pending(BlockWalk& walk);
+  /// Whether a text of `size` bytes at `text` has the block buffer's room around it.
+  bool holds_text(const char* text, std::size_t size) const;
 
   /// Counts whole lines (the last may lack its LF at the end of input) that hold no
   /// special byte and no line of 1024 bytes or more; or one record cut from a long line,
@@ -198,6 +174,7 @@ class BlockCounter : private StringCounter {
   CountResults& results_;
   const SearchKernel& kernel_;
   const std::size_t block_size_;
+  /// Whether the blocks search raw text, skipping the translation (raw_search_allowed).
   const bool raw_search_allowed_;
 
   std::unique_ptr<char[]> storage_;  ///< the memory, when no caller gave it

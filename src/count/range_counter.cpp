@@ -25,8 +25,6 @@ constexpr std::int64_t kMinimumRange = 2 << 20;
 constexpr std::uint64_t kShareDivisorPerThread = 2;
 /// Ranges are not cut smaller than this for the sake of sharing.
 constexpr std::uint64_t kMinimumShare = 1 << 20;
-/// Each thread's memory begins on a page of its own.
-constexpr std::size_t kBufferAlignment = 4096;
 
 /// Where the parts of a file begin. The search for the start of part `k`'s range begins
 /// one byte before its cut, so that the range may begin at the cut itself when an LF
@@ -352,7 +350,7 @@ void count_ranges_in_turn(const RandomAccessSource& source, StartTable& starts,
     // lock of the whole address space for each page, and waits there behind every other
     // thread mapping its stack or heap: on 15 CPUs and a 256 MiB log, most first reads
     // still took 2 to 11 ms, all ending together.
-    std::memset(memory.block, 0, BlockCounter::buffer_size(block_size));
+    std::memset(memory.block, 0, BlockMemory::buffer_size(block_size));
   }
   for (std::size_t k = next.fetch_add(1); k < counts.size(); k = next.fetch_add(1)) {
     count_range(source, starts, k, request, block_size, kernel, searches, memory, counts[k]);
@@ -412,13 +410,13 @@ CountStatus count_in_ranges(const RandomAccessSource& source, const CountRequest
   // its own, and its first read faults in its pages while the other threads map theirs
   // and their stacks: on 15 CPUs most threads' first read of a 256 MiB log waited 4 to
   // 12 ms for one another so.
+  // Each thread's memory begins on a page of its own.
   const std::size_t memory_step =
-      (BlockCounter::memory_size(block_size, request) + kBufferAlignment - 1) / kBufferAlignment *
-      kBufferAlignment;
+      (BlockMemory::size(block_size, request) + kPage - 1) / kPage * kPage;
   const auto memory = std::make_unique_for_overwrite<char[]>(memory_step * thread_count);
   std::vector<BlockCounter::Memory> memory_of;
   for (std::size_t t = 0; t < thread_count; ++t)
-    memory_of.push_back(BlockCounter::lay_out(memory.get() + memory_step * t, block_size, request));
+    memory_of.push_back(BlockMemory::lay_out(memory.get() + memory_step * t, block_size, request));
 
   // Each thread finds the start of each range it takes, so the searches too run side by
   // side.

@@ -14,11 +14,14 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "cli/shift_jis_texts.h"
+#include "cli/build_date.h"
+#include "cli/fixed_texts.h"
 #include "support/iconv_text.h"
 #include "support/run_capture.h"
 #include "support/temp_dir.h"
@@ -138,6 +141,7 @@ struct EndToEndCase {
   std::vector<std::string> arguments;
   std::string out;               ///< exact bytes
   std::string err_after_banner;  ///< exact bytes; "usage" stands for the usage text
+  int status;
 };
 
 void PrintTo(const EndToEndCase& c, std::ostream* os) { *os << c.name; }
@@ -152,52 +156,75 @@ const std::string kRenzokugyou =
     "A\x91\xb1\x8ds";
 
 const EndToEndCase kCases[] = {
-    {"no_arguments", {}, "\r\n", kUsage},
+    {"no_arguments", {}, "\r\n", kUsage, 0},
     {"header",
      {"-h", "-c", "-lID=", "-p4", "ERROR", "WARN"},
      "=\"Fname\",=\"ERROR" + kRenzokugyou + "\",=\"ERROR\",=\"WARN\",=\"PnNum\",=\"ID=\",\r\n",
-     ""},
+     "",
+     0},
     {"data_with_values",
      {"-fapp.log", "-c", "-lID=", "-p4", "ERROR", "WARN"},
      "=\"app.log\",2,3,1,2,=\"A001\",=\"B002\",\r\n",
-     ""},
-    {"file_alone", {"-fapp.log"}, "=\"app.log\",\r\n", kUsage},
+     "",
+     0},
+    {"file_alone", {"-fapp.log"}, "=\"app.log\",\r\n", kUsage, 2},
     {"lone_f",
      {"-f", "app.log", "ERROR"},
      "\r\n",
      "\x83t\x83@\x83"
-     "C\x83\x8b\x96\xbc\x82\xcc\x8ew\x92\xe8\x83G\x83\x89\x81[\r\r\n\r\n"},
+     "C\x83\x8b\x96\xbc\x82\xcc\x8ew\x92\xe8\x83G\x83\x89\x81[\r\r\n\r\n",
+     1},
     {"missing_file",
      {"-fmissing.log", "ERROR"},
      "\r\n",
      "\x83t\x83@\x83"
      "C\x83\x8b\x82\xaa\x83I\x81[\x83v\x83\x93\x82\xc5\x82\xab\x82\xdc\x82\xb9"
-     "\x82\xf1\r\r\n\r\n"},
+     "\x82\xf1\r\r\n\r\n",
+     1},
+    {"strings_without_a_file", {"ERROR", "WARN"}, "\r\n", kUsage, 2},
+    {"twenty_one_strings",
+     {"-fapp.log", "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10",
+      "11",        "12", "13", "14", "15", "16", "17", "18", "19", "20", "21"},
+     "\r\n",
+     kUsage,
+     2},
+    {"length_seventeen", {"-fapp.log", "-lID=", "-p17", "ERROR"}, "\r\n", kUsage, 2},
+    // Not alone, --help and --version are comparison strings, as -- is.
+    {"help_among_strings",
+     {"-fapp.log", "--help", "--version", "--"},
+     "=\"app.log\",0,0,0,\r\n",
+     "",
+     0},
     // CR LF reads as LF, the lone CR stays inside its line, and 0x1A ends the input.
     {"text_mode_input",
      {"-fcrlf.log", "-c", "ERROR", "\\r", "WARN\rID"},
      "=\"crlf.log\",2,3,0,1,\r\n",
-     ""},
+     "",
+     0},
     {"shift_jis",
      {"-fsjis.log", "-c", "-lID=", "-p3", kHyouji + "\\s", kHyou},
      "=\"sjis.log\",2,3,4,2,=\"" + kHyou + "\",=\"AB\",\r\n",
-     ""},
+     "",
+     0},
     {"shift_jis_header",
      {"-h", "-c", kHyouji + "\\s", kHyou},
      "=\"Fname\",=\"" + kHyouji + " " + kRenzokugyou + "\",=\"" + kHyouji + " \",=\"" + kHyou +
          "\",\r\n",
-     ""},
-    {"p_without_l", {"-fapp.log", "-p4", "ERROR"}, "\r\n", kUsage},
+     "",
+     0},
+    {"p_without_l", {"-fapp.log", "-p4", "ERROR"}, "\r\n", kUsage, 2},
     // Values with a comma and quotes are quoted CSV fields; one cut inside 表 ends in ?.
     {"value_cells",
      {"-fcells.log", "-lID=", "-p3", "ID="},
      "=\"cells.log\",3,3,\"=\"\"12,\"\"\",\"=\"\"\"\"\"\"A\"\"\"\"\"\"\",=\"AB?\",\r\n",
-     ""},
+     "",
+     0},
     {"header_cells",
      {"-h", "-c", "a,b", "x\"y", "A001\n"},
      "=\"Fname\",\"=\"\"a,b" + kRenzokugyou +
          "\"\"\",\"=\"\"a,b\"\"\",\"=\"\"x\"\"\"\"y\"\"\",=\"A001\",\r\n",
-     ""},
+     "",
+     0},
 };
 
 class EndToEnd : public ::testing::TestWithParam<EndToEndCase> {};
@@ -205,7 +232,7 @@ class EndToEnd : public ::testing::TestWithParam<EndToEndCase> {};
 TEST_P(EndToEnd, StreamsAndStatusMatchByteForByte) {
   const EndToEndCase& c = GetParam();
   const Launched launched = launch(c.arguments);
-  EXPECT_EQ(launched.status, 0);
+  EXPECT_EQ(launched.status, c.status);
   EXPECT_EQ(launched.out, c.out);
   const std::string err_tail =
       c.err_after_banner == kUsage ? quillstone::testing::usage_bytes() : c.err_after_banner;
@@ -214,6 +241,130 @@ TEST_P(EndToEnd, StreamsAndStatusMatchByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, EndToEnd, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --help and --version alone answer on standard output, with no banner and no row's line
+// end; the same text as the run redirected under a terminal gets, in Shift_JIS.
+TEST(Answers, HelpAndVersionOnStandardOutputAlone) {
+  const std::string version_line = quillstone::testing::as_written(
+      "Quillstone - Ver1.0(" + std::string(quillstone::build_date()) + ")\r\n");
+  const struct {
+    const char* argument;
+    std::string out;
+  } answers[] = {{"--help", quillstone::testing::usage_bytes()}, {"--version", version_line}};
+  for (const auto& answer : answers) {
+    const Launched launched = launch({answer.argument});
+    EXPECT_EQ(launched.status, 0) << answer.argument;
+    EXPECT_EQ(launched.out, answer.out) << answer.argument;
+    EXPECT_EQ(launched.err, "") << answer.argument;
+  }
+}
+
+/// `word` quoted for the shell.
+std::string quoted(const std::string& word) {
+  std::string text = "'";
+  for (const char c : word) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return text + "'";
+}
+
+/// The environment with a UTF-8 locale (C.UTF-8) in place of the one given.
+std::vector<std::string> utf8_environment() {
+  std::vector<std::string> words;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    if (!text.starts_with("LC_") && !text.starts_with("LANG=")) words.emplace_back(text);
+  }
+  words.emplace_back("LC_ALL=C.UTF-8");
+  return words;
+}
+
+/// Runs the program under `script`, in a UTF-8 locale, with both streams on the same
+/// terminal, or with both redirected into a file when `redirected`. Returns what the
+/// terminal or the file received, in the order written, and the status.
+Launched launch_under_script(const std::vector<std::string>& arguments, bool redirected) {
+  const quillstone::testing::ScopedWorkDir work;  // where the redirected run's file goes
+  // The terminal passes the bytes on as written, with no CR added before each LF.
+  std::string command = "stty -onlcr && exec";
+  for (const auto& word : g_launch) command += " " + quoted(word);
+  for (const auto& argument : arguments) command += " " + quoted(argument);
+  if (redirected) command += " >streams 2>&1";
+  std::vector<std::string> words = {"script", "-qec", command, "/dev/null"};
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment = utf8_environment();
+  std::vector<char*> envp;
+  for (auto& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  int out_pipe[2];
+  Launched launched;
+  if (pipe(out_pipe) != 0) return launched;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
+  posix_spawn_file_actions_addclose(&actions, out_pipe[1]);
+  pid_t child = -1;
+  const int spawned = posix_spawnp(&child, "script", &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(out_pipe[1]);
+  if (spawned != 0) {
+    close(out_pipe[0]);
+    ADD_FAILURE() << "cannot launch script (util-linux)";
+    return launched;
+  }
+  drain(out_pipe[0], -1, launched);
+  int wait_status = 0;
+  waitpid(child, &wait_status, 0);
+  launched.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  if (redirected) {
+    std::ifstream file(work.path() / "streams", std::ios::binary);
+    launched.out.assign(std::istreambuf_iterator<char>(file), {});
+  }
+  return launched;
+}
+
+// A terminal whose locale is UTF-8 shows the texts as UTF-8; the same run redirected
+// writes the Shift_JIS bytes that scripts read.
+TEST(Terminal, ShowsTextsInUtf8AndRedirectedKeepsShiftJis) {
+  if (g_utf8_arguments) {
+    GTEST_SKIP() << "wine's console on a terminal rewrites what a Windows program writes";
+  }
+  using quillstone::TextCharset;
+  using quillstone::testing::as_written;
+  using quillstone::testing::banner_bytes;
+  using quillstone::testing::usage_bytes;
+  const auto cannot_open = [](TextCharset charset) {
+    return banner_bytes() + as_written(std::string(quillstone::kCannotOpenMessage.in(charset))) +
+           "\r\n";
+  };
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string at_terminal;
+    std::string redirected;
+  } runs[] = {
+      {{"-fmissing.log", "ERROR"},
+       1,
+       cannot_open(TextCharset::Utf8),
+       cannot_open(TextCharset::Cp932)},
+      {{"ERROR"},
+       2,
+       banner_bytes() + usage_bytes(TextCharset::Utf8) + "\r\n",
+       banner_bytes() + usage_bytes() + "\r\n"},
+      {{"--help"}, 0, usage_bytes(TextCharset::Utf8), usage_bytes()},
+  };
+  for (const auto& run : runs) {
+    const std::string name = run.arguments[0];
+    const Launched shown = launch_under_script(run.arguments, false);
+    EXPECT_EQ(shown.status, run.status) << name;
+    EXPECT_EQ(shown.out, run.at_terminal) << name << " at the terminal";
+    const Launched redirected = launch_under_script(run.arguments, true);
+    EXPECT_EQ(redirected.status, run.status) << name;
+    EXPECT_EQ(redirected.out, run.redirected) << name << " redirected";
+  }
+}
 
 // File names and strings typed outside the code page, in a folder that holds café.log
 // beside cafe.log. The arguments go over as typed (UTF-8), whatever --utf8-arguments says.
@@ -285,9 +436,9 @@ struct FaultCase {
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kCannotWrite =
-    quillstone::testing::as_written(std::string(quillstone::kCannotWriteMessage));
+    quillstone::testing::as_written(std::string(quillstone::kCannotWriteMessage.cp932));
 const std::string kCannotRead =
-    quillstone::testing::as_written(std::string(quillstone::kCannotReadMessage));
+    quillstone::testing::as_written(std::string(quillstone::kCannotReadMessage.cp932));
 const std::vector<std::string> kDataRun = {"-fapp.log", "-c", "ERROR", "WARN"};
 const std::string kDataRow = "=\"app.log\",2,3,1,\r\n";
 
@@ -305,7 +456,7 @@ const FaultCase kFaults[] = {
     {"err_reader_gone_in_a_usage_run",
      {"-fapp.log"},
      Streams::ErrReaderGone,
-     0,
+     2,
      "=\"app.log\",\r\n",
      ""},
     // The kernel fails every read of this file at its start.

@@ -6,11 +6,16 @@
 #    that is no UTF-8, a dangling link, a FIFO and a folder named *.log: rows in bytewise
 #    order with the file-name cells in CP932 (from UTF-8, under C as well, and from
 #    EUC-JP), the failed and the skipped named, status 1;
-#  - with a log removed before its turn, a program that fails on one log, and runs that
-#    must leave the CSV there was before as it was: interrupted, killed, a failing header
-#    run, a missing program or folder;
+#  - with a log removed before its turn, a program that fails on one log or ends with
+#    status 0 but a message, a cut row or two lines, and runs that must leave the CSV
+#    there was before as it was: interrupted (the run under way stopped too), killed, a
+#    failing header run, a missing program or folder;
 #  - two collectors writing the same CSV at once, an unwritable output, and the program
-#    found beside the script or on the PATH.
+#    found beside the script or on the PATH;
+#  - options typed in UTF-8 (and EUC-JP) as arguments after the CSV and in OPTIONS, which
+#    must count as the program counts their CP932 bytes; strings CP932 cannot hold, which
+#    must stop the collector with status 2 before any run; and the permissions a new CSV
+#    gets, over an old one and with none there.
 #   tests/examples/collect_test.sh QUILLSTONE
 set -euo pipefail
 quillstone=$(realpath "$1")
@@ -146,6 +151,22 @@ QUILLSTONE=$work/failing "$collect" "$logs_dir" "$work/failing.csv" 2> "$work/er
 [ "$(sed 's/\r$//' "$work/failing.csv")" = "$(LC_ALL=C grep -av '^="a b.log"' <<< "$want")" ] ||
   fail "the new CSV is not every row but the failed one's: $(cat -v "$work/failing.csv")"
 grep -qxF 'collect.sh: a b.log: READ FAILED' "$work/err" || fail "read failure not named: $(cat -v "$work/err")"
+# A run that ends with status 0 has still failed when it wrote a message, a row without
+# its line end, or more than one line. BODY<TAB>MESSAGE, for B.log.
+while IFS=$'\t' read -r body message; do
+  stand_in "$work/odd" "\"$quillstone\" -h x >/dev/null
+$body"
+  status=0
+  QUILLSTONE=$work/odd "$collect" "$logs_dir" "$work/odd.csv" 2> "$work/err" || status=$?
+  [ "$status" -eq 1 ] || fail "status $status when B.log's run does: $body"
+  [ "$(sed 's/\r$//' "$work/odd.csv")" = "$(LC_ALL=C grep -av '^="B.log"' <<< "$want")" ] ||
+    fail "the CSV is not every row but B.log's when its run does: $body"
+  grep -qxF "collect.sh: B.log: $message" "$work/err" || fail "$body: B.log not named: $(cat -v "$work/err")"
+done <<'EOF'
+printf 'NOTE\r\r\n\r\r\n' >&2; printf '="B.log",1,\r\n'	NOTE
+printf '="B.log",1,'	no row (exit status 0)
+printf '="B.log",1,\r\n="B.log",2,\r\n'	no row (exit status 0)
+EOF
 echo "collect_test: a log removed before its turn and a log that fails cost only their rows"
 
 # Runs that leave the CSV there was as it was. The interrupting stand-in kills the
@@ -173,6 +194,16 @@ exec '$quillstone' \"\$@\""
 done
 mkdir "$work/tmp"
 keeps 1 "interrupted; $work/old.csv is left as it was" env QUILLSTONE="$work/TERM" "$collect" "$logs_dir" "$work/old.csv"
+# The run under way is stopped too, where each batch can lead a process group of its own.
+if command -v setsid >/dev/null; then
+  stand_in "$work/lingering" "while ! [ -s '$work/pid' ]; do sleep 0.1; done
+kill -TERM \"\$(cat '$work/pid')\"
+sleep 1
+touch '$work/survived'"
+  keeps 1 "interrupted" env QUILLSTONE="$work/lingering" "$collect" "$logs_dir" "$work/old.csv"
+  sleep 2
+  ! [ -e "$work/survived" ] || fail "an interrupted collector leaves its run of the program going on"
+fi
 stand_in "$work/no-header" 'echo "BAD HEADER" >&2; exit 1' -h
 keeps 1 'the header run' env QUILLSTONE="$work/no-header" "$collect" "$logs_dir" "$work/old.csv"
 keeps 2 "cannot find the program: $work/missing" env QUILLSTONE="$work/missing" "$collect" "$logs_dir" "$work/old.csv"
@@ -213,3 +244,111 @@ cp "$quillstone" "$work/path/"
 { cmp -s "$work/beside.csv" "$work/counts.csv" && cmp -s "$work/path.csv" "$work/counts.csv"; } ||
   fail "the program beside the script or on the PATH gives another CSV"
 echo "collect_test: two at once write a whole CSV; program found beside the script and on the PATH"
+
+# Options typed in the locale's character set reach the program in CP932, once converted
+# before anything is counted: as arguments after the CSV (each one word, quotes and
+# spaces kept, OPTIONS left aside) or in OPTIONS, saved in that character set. The CSV
+# must be byte for byte what the program writes given the CP932 bytes itself; ASCII and
+# the escapes pass unchanged, so 表s (0x95 0x5C 0x73) is decoded byte by byte as ever.
+# FORM LOCALE WORD... (UTF-8, converted to the locale's character set first)
+opts_dir=$work/options
+mkdir "$opts_dir"
+printf '%s\r\n' 'ERROR エラー' 'エラー エラー 表s 表\s' "it's two words x'y\\" 'ソフト ID=ソ01' |
+  iconv -f UTF-8 -t CP932 > "$opts_dir/a.log"
+printf 'WARN\r\n%s\r\n' "$(printf 'エラー ID=ソ02' | iconv -f UTF-8 -t CP932)" > "$opts_dir/b.log"
+locale_text() {  # LOCALE TEXT: TEXT in LOCALE's character set
+  case $1 in *.eucjp) iconv -f UTF-8 -t EUC-JP <<< "$2" ;; *) printf '%s\n' "$2" ;; esac
+}
+# The script with OPTIONS set to WORDS, as an editor saves it in the locale's charset.
+with_options() {  # LOCALE FILE WORD...
+  local locale=$1 file=$2 line
+  shift 2
+  line="OPTIONS='$(locale_text "$locale" "$*")'"
+  awk -v line="$line" '/^OPTIONS=/ && !done { print line; done = 1; next } { print }' "$collect" > "$file"
+  chmod +x "$file"
+}
+options_case() {  # FORM LOCALE WORD...
+  local form=$1 locale=$2 word args=() cp932=() want status=0
+  shift 2
+  for word; do
+    args+=("$(locale_text "$locale" "$word")")
+    cp932+=("$(iconv -f UTF-8 -t CP932 <<< "$word")")
+  done
+  want=$(cd "$opts_dir" && { "$quillstone" -h "${cp932[@]}" && "$quillstone" -fa.log "${cp932[@]}" &&
+    "$quillstone" -fb.log "${cp932[@]}"; } 2>/dev/null)
+  if [ "$form" = arguments ]; then
+    LC_ALL=$locale QUILLSTONE=$quillstone "$collect" "$opts_dir" "$work/opts.csv" "${args[@]}" || status=$?
+  else
+    with_options "$locale" "$work/opts-collect.sh" "$@"
+    LC_ALL=$locale QUILLSTONE=$quillstone "$work/opts-collect.sh" "$opts_dir" "$work/opts.csv" || status=$?
+  fi
+  [ "$status" -eq 0 ] || fail "$form $* under $locale gives status $status"
+  [ "$(cat "$work/opts.csv")" = "$want" ] ||
+    fail "$form $* under $locale: $(cat -v "$work/opts.csv"), not $(cat -v <<< "$want")"
+}
+options_case arguments C.UTF-8 -c ERROR エラー
+options_case arguments C -c ERROR エラー
+options_case OPTIONS C.UTF-8 -c エラー '表s' '表\s' -lID=ソ -p2
+options_case arguments C.UTF-8 "it's" 'two words' "x'y\\" '\s' -lID= -p4
+if locale -a 2>/dev/null | grep -qix 'ja_JP\.eucjp'; then
+  options_case arguments ja_JP.eucjp -c エラー '表\s' -lID=ソ -p2
+  options_case OPTIONS ja_JP.eucjp エラー ERROR
+fi
+grep -qaF "$(printf '="\x83G\x83\x89\x81[",')" "$work/opts.csv" || fail "no header cell エラー in CP932"
+echo "collect_test: options typed in the locale's character set are counted in CP932, as arguments and in OPTIONS"
+
+# A string CP932 cannot hold stops the collector, status 2, naming it, before the
+# program ever runs: the CSV there was stays, no temporary file is made. FORM WORD...
+printf 'old\r\n' > "$work/kept.csv"
+stand_in "$work/recorder" "touch '$work/ran'; exec '$quillstone' \"\$@\"" -h
+refused() {  # FORM MESSAGE WORD...
+  local form=$1 message=$2 status=0
+  shift 2
+  rm -f "$work/ran"
+  if [ "$form" = arguments ]; then
+    LC_ALL=C.UTF-8 QUILLSTONE=$work/recorder "$collect" "$opts_dir" "$work/kept.csv" "$@" 2> "$work/err" || status=$?
+  else
+    with_options C.UTF-8 "$work/opts-collect.sh" "$@"
+    LC_ALL=C.UTF-8 QUILLSTONE=$work/recorder "$work/opts-collect.sh" "$opts_dir" "$work/kept.csv" 2> "$work/err" || status=$?
+  fi
+  [ "$status" -eq 2 ] || fail "$form $* gives status $status, not 2"
+  grep -qF "opts-collect.sh: $message" "$work/err" || grep -qF "collect.sh: $message" "$work/err" ||
+    fail "$form $* does not say: $message: $(cat -v "$work/err")"
+  [ "$(cat "$work/kept.csv")" = $'old\r' ] || fail "$form $* changed the CSV there was"
+  ! [ -e "$work/ran" ] || fail "$form $* ran the program"
+  [ "$(ls "$work"/kept.csv.* 2>/dev/null)" = "" ] || fail "$form $* leaves a temporary file"
+}
+refused arguments 'the option 한국 has a character CP932 lacks' -c ERROR 한국
+refused arguments 'the option -lé= has a character CP932 lacks' -lé= -p2 ERROR
+refused OPTIONS 'the option x€y has a character CP932 lacks' ERROR 'x€y'
+refused arguments "the option $(printf '\x83G') is not UTF-8 text" ERROR "$(printf '\x83G')"
+echo "collect_test: a string CP932 lacks stops the collector before any run, status 2, named"
+
+# The new CSV keeps the mode, group and (run as root) owner of the one it replaces; a
+# new CSV gets what > gives under the umask. OLD_MODE (- for none) UMASK WANT_MODE.
+owner=$(id -u) group=$(id -g)
+if [ "$owner" -eq 0 ]; then
+  owner=4321 group=4322  # root may give any ids
+else
+  for other in $(id -G); do [ "$other" = "$group" ] || { group=$other; break; }; done
+fi
+while read -r old_mode mask want_mode; do
+  rm -f "$work/mode.csv"
+  if [ "$old_mode" != - ]; then
+    printf 'old\r\n' > "$work/mode.csv"
+    chmod "$old_mode" "$work/mode.csv"
+    chown "$owner:$group" "$work/mode.csv" 2>/dev/null || chgrp "$group" "$work/mode.csv"
+  fi
+  (umask "$mask" && QUILLSTONE=$quillstone "$collect" "$root/examples/logs" "$work/mode.csv")
+  cmp -s "$work/mode.csv" "$work/counts.csv" || fail "no new CSV over one of mode $old_mode"
+  got=$(stat -c '%a %u %g' "$work/mode.csv")
+  if [ "$old_mode" = - ]; then want="$want_mode $(id -u) $(id -g)"; else want="$want_mode $owner $group"; fi
+  [ "$got" = "$want" ] || fail "a CSV of mode $old_mode under umask $mask becomes $got, not $want"
+done <<'EOF'
+640 022 640
+600 000 600
+604 077 604
+- 027 640
+- 002 664
+EOF
+echo "collect_test: a replaced CSV keeps its mode, group and owner (ids $owner:$group); a new one follows the umask"

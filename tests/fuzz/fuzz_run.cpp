@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "cli/escapes.h"
+#include "cli/fixed_texts.h"
 #include "cli/run.h"
-#include "cli/shift_jis_texts.h"
 #include "report/byte_sink.h"
 #include "support/engine_count.h"
 #include "support/reference_counter.h"
@@ -140,11 +140,14 @@ std::vector<std::string> cells_read_back(const std::string& row) {
   return cells;
 }
 
-std::vector<std::string> run_cells(const std::vector<std::string>& arguments) {
+/// The cells of the row that a run with these arguments writes, which must end with
+/// `status`.
+std::vector<std::string> run_cells(const std::vector<std::string>& arguments,
+                                   int status = quillstone::kDone) {
   std::vector<quillstone::Argument> views(arguments.begin(), arguments.end());
   quillstone::StringSink out;
   quillstone::StringSink err;
-  if (quillstone::run(views, out, err) != 0) fail("a failed run", out.bytes());
+  if (quillstone::run(views, out, err) != status) fail("a run of another status", out.bytes());
   return cells_read_back(out.bytes());
 }
 
@@ -209,9 +212,12 @@ void run_program(const PlainOptions& options, const std::string& file) {
     for (const auto& value : counts.values) data.push_back(shown(value));
   }
   arguments.insert(arguments.begin(), "-f" + path.string());
-  // A string and the file: the run counts; the file alone: it names the file only.
+  // A string and the file: the run counts; the file alone: it names the file only, and
+  // says how to call the program.
   if (decoded.patterns.empty()) data.resize(1);
-  expect_cells(run_cells(arguments), data, "data");
+  expect_cells(
+      run_cells(arguments, decoded.patterns.empty() ? quillstone::kMisused : quillstone::kDone),
+      data, "data");
   std::filesystem::remove(path);
 }
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Checks the .deb as Debian does and the manual pages as man shows them:
 #   - lintian reports no error and no warning on the .deb;
-#   - both pages render without a warning from groff (the English one on an ASCII
-#     terminal too), and the rows their examples show are what the program writes;
+#   - the pages of quillstone and quillstone-collect, in both languages, render without a
+#     warning from groff (the English ones on an ASCII terminal too), and the rows the
+#     examples of quillstone's show are what the program writes;
 #   - the pages in the .deb are the ones in the repository, and man finds them in the
 #     unpacked package, in English and with LANG=ja_JP.UTF-8 in Japanese.
-# With --installed it checks instead that `man quillstone` shows the installed package's
-# page in both languages (after `apt install` of the package).
+# With --installed it checks instead that `man quillstone` and `man quillstone-collect`
+# show the installed package's pages in both languages (after `apt install` of it).
 #   tests/package/check-debian.sh BUILD_DEFAULT [--installed]   (after cpack)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -22,6 +23,8 @@ if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
 fi
 english='quillstone - count strings in a text file'
 japanese='quillstone - テキストファイルの中の文字列を数え'
+collect_english='quillstone-collect - count every log of a folder into one CSV'
+collect_japanese='quillstone-collect - フォルダのすべてのログを quillstone で数えて'
 
 # man with the locale SETTING alone (LANG=... or LC_ALL=...): nothing on standard error,
 # and the NAME line is there.
@@ -43,13 +46,24 @@ renders() {  # SETTING NAME_LINE man-arguments...
 }
 if [ "$installed" = --installed ]; then
   unset MANPATH
-  for found in "$(LC_ALL=C.UTF-8 man -w quillstone):/usr/share/man/man1/quillstone.1.gz" \
-    "$(env -u LC_ALL LANG=ja_JP.UTF-8 man -w quillstone):/usr/share/man/ja/man1/quillstone.1.gz"; do
-    [ "${found%%:*}" = "${found#*:}" ] || fail "man -w quillstone gives ${found%%:*}, not ${found#*:}"
+  for page in quillstone quillstone-collect; do
+    for found in "$(LC_ALL=C.UTF-8 man -w $page):/usr/share/man/man1/$page.1.gz" \
+      "$(env -u LC_ALL LANG=ja_JP.UTF-8 man -w $page):/usr/share/man/ja/man1/$page.1.gz"; do
+      [ "${found%%:*}" = "${found#*:}" ] || fail "man -w $page gives ${found%%:*}, not ${found#*:}"
+    done
   done
   renders LANG=C.UTF-8 "$english" quillstone
   renders LANG=ja_JP.UTF-8 "$japanese" quillstone
-  echo "check-debian: man quillstone shows the installed page in English and in Japanese"
+  renders LANG=C.UTF-8 "$collect_english" quillstone-collect
+  renders LANG=ja_JP.UTF-8 "$collect_japanese" quillstone-collect
+  echo "check-debian: man quillstone and man quillstone-collect show the installed pages in English and in Japanese"
+  # The installed collector, from the PATH, finds the installed program.
+  # (The example logs of the repository: an image may leave /usr/share/doc out.)
+  (unset QUILLSTONE; cd "$work" && quillstone-collect "$root/examples/logs" installed.csv) ||
+    fail "the installed quillstone-collect fails"
+  QUILLSTONE=$build/quillstone "$root/examples/collect.sh" "$root/examples/logs" "$work/want.csv"
+  cmp -s "$work/installed.csv" "$work/want.csv" || fail "the installed quillstone-collect writes another CSV"
+  echo "check-debian: the installed quillstone-collect counts the example logs"
   exit 0
 fi
 
@@ -62,7 +76,10 @@ echo "check-debian: lintian reports no error and no warning"
 renders LC_ALL=C.UTF-8 "$english" -l "$root/man/quillstone.1"
 renders LC_ALL=C "quillstone - count strings" -l "$root/man/quillstone.1"
 renders LC_ALL=ja_JP.UTF-8 "$japanese" -l "$root/man/ja/quillstone.1"
-echo "check-debian: both manual pages render without warnings"
+renders LC_ALL=C.UTF-8 "$collect_english" -l "$root/man/quillstone-collect.1"
+renders LC_ALL=C "quillstone-collect - count every log" -l "$root/man/quillstone-collect.1"
+renders LC_ALL=ja_JP.UTF-8 "$collect_japanese" -l "$root/man/ja/quillstone-collect.1"
+echo "check-debian: the manual pages of both programs render without warnings in both languages"
 
 # Every example on either page that shows a row after a `$ quillstone` line writes that
 # row, run with the built program inside examples/logs.
@@ -81,14 +98,28 @@ for page in "$root/man/quillstone.1" "$root/man/ja/quillstone.1"; do
 done
 echo "check-debian: every example row on both pages is what the program writes"
 
+# The CSV every page shows for the example logs is what the collector writes over them.
+QUILLSTONE=$build/quillstone "$root/examples/collect.sh" "$root/examples/logs" "$work/counts.csv"
+collected=$(iconv -f CP932 -t UTF-8 "$work/counts.csv" | tr -d '\r')
+for page in quillstone.1 ja/quillstone.1 quillstone-collect.1 ja/quillstone-collect.1; do
+  shown=$(sed -e 's/\\-/-/g' "$root/man/$page" |
+    awk '/^\$ iconv -f CP932 -t UTF-8 counts.csv$/ { on = 1; next } /^\.EE/ { on = 0 } on')
+  [ "$shown" = "$collected" ] || fail "man/$page shows the CSV"$'\n'"$shown"$'\n'"not"$'\n'"$collected"
+done
+echo "check-debian: the CSV every page shows is what the collector writes"
+
 dpkg-deb -x "$deb" "$work/deb"
 man=$work/deb/usr/share/man
-zcat "$man/man1/quillstone.1.gz" | cmp -s - "$root/man/quillstone.1" ||
-  fail "the .deb's English page is not man/quillstone.1"
-zcat "$man/ja/man1/quillstone.1.gz" | cmp -s - "$root/man/ja/quillstone.1" ||
-  fail "the .deb's Japanese page is not man/ja/quillstone.1"
+for page in quillstone quillstone-collect; do
+  zcat "$man/man1/$page.1.gz" | cmp -s - "$root/man/$page.1" ||
+    fail "the .deb's English page of $page is not man/$page.1"
+  zcat "$man/ja/man1/$page.1.gz" | cmp -s - "$root/man/ja/$page.1" ||
+    fail "the .deb's Japanese page of $page is not man/ja/$page.1"
+done
 # Looked up by name, as `man quillstone` does, in the unpacked package alone.
 MANPATH=$man renders LANG=C.UTF-8 "$english" quillstone
 MANPATH=$man renders LANG=ja_JP.UTF-8 "$japanese" quillstone
-echo "check-debian: man finds the .deb's pages in English and in Japanese"
+MANPATH=$man renders LANG=C.UTF-8 "$collect_english" quillstone-collect
+MANPATH=$man renders LANG=ja_JP.UTF-8 "$collect_japanese" quillstone-collect
+echo "check-debian: man finds the .deb's pages of both programs in English and in Japanese"
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks what a user gets: `cmake --install` and the .deb and .tar.gz of the Linux build
-# hold exactly the listed files, and the programs and collect.sh in them run; the zip of
+# hold exactly the listed files, and the program and quillstone-collect in them run, the
+# collector finding the program beside itself and from the PATH; the zip of
 # the Windows build is one folder with exactly its files, its exe carries the version
 # resource, and under wine the exe and collect.bat run from the unzipped folder.
 #   tests/package/check-packages.sh BUILD_DEFAULT BUILD_WINDOWS   (after both cpack runs)
@@ -25,22 +26,34 @@ same_files() {  # WHAT EXPECTED_LINES < LISTING
 logs=()
 for log in "$root"/examples/logs/*.log; do logs+=("examples/logs/${log##*/}"); done
 linux_files() {  # PREFIX
-  printf '%s\n' "$1bin/quillstone" "$1share/doc/quillstone/collect.sh" \
+  printf '%s\n' "$1bin/quillstone" "$1bin/quillstone-collect" \
     "$1share/doc/quillstone/README.md" "$1share/doc/quillstone/README.ja.md" \
     "$1share/doc/quillstone/changelog.gz" "$1share/doc/quillstone/copyright" \
-    "$1share/man/man1/quillstone.1.gz" "$1share/man/ja/man1/quillstone.1.gz"
+    "$1share/man/man1/quillstone.1.gz" "$1share/man/ja/man1/quillstone.1.gz" \
+    "$1share/man/man1/quillstone-collect.1.gz" "$1share/man/ja/man1/quillstone-collect.1.gz"
   printf "$1share/doc/quillstone/%s\n" "${logs[@]}"
 }
 
-# The program and collect.sh from an unpacked Linux tree, collect.sh finding the program
-# by itself.
+# The CSVs the repository's collector writes with the built program: with its OPTIONS,
+# and with a Japanese string typed in UTF-8.
+QUILLSTONE=$linux_build/quillstone "$root/examples/collect.sh" "$root/examples/logs" "$work/want.csv"
+LC_ALL=C.UTF-8 QUILLSTONE=$linux_build/quillstone "$root/examples/collect.sh" "$root/examples/logs" \
+  "$work/want-ja.csv" -c ERROR エラー
+
+# The program and quillstone-collect from an unpacked Linux tree, the collector finding
+# the program beside itself by its path and by the PATH, QUILLSTONE unset.
 check_linux_tree() {  # WHAT TREE
   local doc=$2/share/doc/quillstone
   [ "$(cd "$doc" && "$2/bin/quillstone" -fexamples/logs/app.log -c -lID= -p4 ERROR WARN 2>/dev/null)" = "$app_row"$'\r' ] ||
     fail "$1: bin/quillstone does not count the example log"
-  (unset QUILLSTONE; PATH=/usr/bin:/bin "$doc/collect.sh" "$doc/examples/logs" "$work/$1.csv") ||
-    fail "$1: collect.sh failed"
-  [ "$(grep -c . "$work/$1.csv")" -eq $(( ${#logs[@]} + 1 )) ] || fail "$1: collect.sh wrote no full CSV"
+  (unset QUILLSTONE; PATH=/usr/bin:/bin "$2/bin/quillstone-collect" "$doc/examples/logs" "$work/$1.csv") ||
+    fail "$1: bin/quillstone-collect failed"
+  cmp -s "$work/$1.csv" "$work/want.csv" || fail "$1: bin/quillstone-collect wrote another CSV"
+  (unset QUILLSTONE; cd "$work" && LC_ALL=C.UTF-8 PATH=$2/bin:/usr/bin:/bin \
+    quillstone-collect "$doc/examples/logs" "$1-ja.csv" -c ERROR エラー) ||
+    fail "$1: quillstone-collect from the PATH failed"
+  cmp -s "$work/$1-ja.csv" "$work/want-ja.csv" ||
+    fail "$1: quillstone-collect from the PATH wrote another CSV for -c ERROR エラー"
 }
 
 mkdir "$work/install"

@@ -3,18 +3,18 @@
 #include <string_view>
 
 #include "cli/build_date.h"
+#include "cli/fixed_texts.h"
 #include "cli/run.h"
-#include "cli/shift_jis_texts.h"
 #include "report/byte_sink.h"
 
 namespace quillstone::testing {
 
-CapturedRun run_captured(const std::vector<std::string>& arguments) {
+CapturedRun run_captured(const std::vector<std::string>& arguments, const Consoles& consoles) {
   std::vector<Argument> views(arguments.begin(), arguments.end());
   StringSink out;
   StringSink err;
   CapturedRun captured;
-  captured.status = run(views, out, err);
+  captured.status = run(views, out, err, consoles);
   captured.out = out.bytes();
   captured.err = err.bytes();
   return captured;
@@ -33,9 +33,9 @@ std::string banner_bytes() {
   return as_written("Quillstone - Ver1.0(" + std::string(build_date()) + ")\r\n\n");
 }
 
-std::string usage_bytes() {
+std::string usage_bytes(TextCharset charset) {
   std::string usage;
-  for (const auto line : kUsageLines) usage += line;
+  for (const FixedText& line : kUsageLines) usage += line.in(charset);
   return as_written(usage);
 }
 
