@@ -28,9 +28,11 @@
 # root); a new one gets the mode > would give it. A log that fails (the program's status
 # is not 0, its row is empty or not one line, or it wrote a message) or that is not a
 # regular file is named on standard error with the reason and gets no row; the others
-# still make the new CSV. Exit status: 0 when every log was counted and the CSV written,
-# 1 when a log failed or the CSV was not replaced (the message says which), 2 when the
-# program, the folder or iconv is missing or an option cannot be given in CP932.
+# still make the new CSV. The program's message is shown in UTF-8 where standard error
+# is a terminal whose locale is UTF-8, else in CP932 as the program wrote it.
+# Exit status: 0 when every log was counted and the CSV written, 1 when a log failed or
+# the CSV was not replaced (the message says which), 2 when the program, the folder or
+# iconv is missing or an option cannot be given in CP932.
 OPTIONS='-c -lID= -p4 ERROR WARN'
 
 me=${0##*/}
@@ -76,6 +78,10 @@ fi
 # The names' and the options' character set, read before LC_ALL=C below hides it. The C
 # locale says nothing about it, and most text is UTF-8 then.
 charset=$(locale charmap 2>/dev/null) || charset=
+# The program's messages are relayed as the program itself shows them on a stream:
+# UTF-8 at a terminal whose locale is UTF-8, else the CP932 bytes it writes.
+shown=CP932
+if [ -t 2 ] && [ "$charset" = UTF-8 ]; then shown=UTF-8; fi
 case $charset in '' | ANSI_X3.4-1968 | ASCII | US-ASCII | POSIX | C) charset=UTF-8 ;; esac
 if ! iconv -f "$charset" -t CP932 </dev/null >/dev/null 2>&1; then
   keep "iconv cannot convert from $charset to CP932" 2
@@ -153,6 +159,9 @@ eval "\"\$program\" -h $options" >"$work/header" 2>"$work/banner"
 status=$?
 text=$(messages "$work/banner")
 if [ "$status" -ne 0 ] || [ "$(wc -c <"$work/header")" -le 2 ] || [ -n "$text" ]; then
+  if [ "$shown" = UTF-8 ] && [ -n "$text" ]; then
+    text=$(printf '%s\n' "$text" | iconv -f CP932 -t UTF-8 2>/dev/null) || text=$(messages "$work/banner")
+  fi
   keep "the header run (${options# }) failed: ${text:-no row (exit status $status)}"
 fi
 cat "$work/header" >"$temp" || keep "cannot write $output"
@@ -227,6 +236,14 @@ EOF
     while [ "$size" -gt 0 ]; do rest=${rest#?}; size=$((size - 1)); done
     cell=$cell$one
   done
+}
+# The reason in REASON_FILE as the collector shows it: see shown.
+show_reason() {  # REASON_FILE
+  if [ "$shown" = UTF-8 ] && text=$(iconv -f CP932 -t UTF-8 <"$1" 2>/dev/null); then
+    printf "%s\n" "$text"
+  else
+    cat "$1"
+  fi
 }
 cd "$folder" || exit 1
 first=${1%%/*}
@@ -311,7 +328,7 @@ for item; do
   [ -n "$failed" ] || break
   index=${item%%/*}
   case $nl$failed$nl in *"$nl$index$nl"*) ;; *) continue ;; esac
-  { printf "%s: %s: " "$me" "${item#*/}" && cat "$work/rows/$index.why"; } \
+  { printf "%s: %s: " "$me" "${item#*/}" && show_reason "$work/rows/$index.why"; } \
     >"$work/rows/$index.err" || exit 1
 done
 # Done: an interruption from now on must not signal this pid, which may be reused.
@@ -329,7 +346,7 @@ size=$(( (count + 4 * cpus - 1) / (4 * cpus) ))
 # the program too, not just the batch.
 setsid=$(command -v setsid 2>/dev/null) || setsid=
 # shellcheck disable=SC2090  # options is quoted for the batches' eval
-export program options work folder charset me
+export program options work folder charset shown me
 # What the batches' shells say themselves is kept for a failure: a batch stopped when
 # the collector is interrupted would only say "Terminated".
 xargs -0 -n "$size" -P "$cpus" $setsid sh -c "$batch" sh <"$work/list" 2>"$work/batches.err" &

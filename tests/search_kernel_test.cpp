@@ -1,5 +1,6 @@
-// Every kernel against the expected positions, with each seed padded in front and behind
-// so that its matches land at every offset from a vector edge.
+// Each kernel against the expected positions and against its scalar twin. Every kernel
+// is a test of its own, skipped, and said so, where this CPU lacks its instructions, so
+// that a run shows which widths it tested (under wine, the MinGW build of each).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,32 @@
 
 namespace quillstone {
 namespace {
+
+/// Every kernel there is, by name, whether or not this CPU runs it.
+const char* const kKernelNames[] = {"scalar",        "scalar-one-pass", "sse2",           "avx2",
+                                    "avx2-one-pass", "avx512",          "avx512-one-pass"};
+
+/// The plain scalar kernel, which every CPU runs: the twin the others are checked against.
+const SearchKernel& scalar_kernel() { return *runnable_kernels().front(); }
+
+/// A test of one kernel, skipped where this CPU does not run it.
+class EachKernel : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    for (const SearchKernel* kernel : runnable_kernels()) {
+      if (std::string_view(kernel->name) == GetParam()) kernel_ = kernel;
+    }
+    if (kernel_ == nullptr) GTEST_SKIP() << GetParam() << ": this CPU (or build) lacks it";
+  }
+  const SearchKernel* kernel_ = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, EachKernel, ::testing::ValuesIn(kKernelNames),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 struct Seed {
   std::string haystack;
@@ -37,34 +64,33 @@ const Seed kSeeds[] = {
     {"user=u99999 user=u99998 user=u9999", "user=u9999", {0, 12, 24}},
 };
 
-TEST(SearchKernel, FindsEveryMatchAtEveryOffset) {
-  for (const SearchKernel* kernel : runnable_kernels()) {
-    for (const Seed& seed : kSeeds) {
-      for (std::size_t front = 0; front < 70; ++front) {
-        for (const std::size_t back : {0u, 1u, 31u, 33u}) {
-          const std::string text = std::string(front, '.') + seed.haystack + std::string(back, '.');
-          // Rare positions chosen on the text itself, and on an unhelpful sample; each
-          // confirmed as a frequent needle and as a rare one.
-          for (const auto& [sample, frequent] :
-               {std::pair{text, false}, std::pair{text, true},
-                std::pair{std::string("zzzz"), false}, std::pair{std::string("zzzz"), true}}) {
-            NeedleSearch needle = prepare_needle(seed.needle, sample);
-            needle.frequent = frequent;
-            std::vector<std::uint32_t> expected;
-            for (const auto p : seed.positions)
-              expected.push_back(p + static_cast<std::uint32_t>(front));
-            // Readable bytes past the text, holding the needle itself, must not count.
-            const std::string readable = text + seed.needle + seed.needle + std::string(100, '.');
-            for (const std::size_t room : {text.size(), readable.size()}) {
-              std::vector<std::uint32_t> found(text.size() + 1);
-              const std::size_t count =
-                  kernel->find_matches(readable.data(), text.size(), room, needle, found.data());
-              found.resize(count);
-              ASSERT_EQ(found, expected) << kernel->name << " needle " << seed.needle << " front "
-                                         << front << " room " << room << " frequent " << frequent;
-              ASSERT_EQ(kernel->find_matches(readable.data(), text.size(), room, needle, nullptr),
-                        count);
-            }
+TEST_P(EachKernel, FindsEveryMatchAtEveryOffset) {
+  const SearchKernel* const kernel = kernel_;
+  for (const Seed& seed : kSeeds) {
+    for (std::size_t front = 0; front < 70; ++front) {
+      for (const std::size_t back : {0u, 1u, 31u, 33u}) {
+        const std::string text = std::string(front, '.') + seed.haystack + std::string(back, '.');
+        // Rare positions chosen on the text itself, and on an unhelpful sample; each
+        // confirmed as a frequent needle and as a rare one.
+        for (const auto& [sample, frequent] :
+             {std::pair{text, false}, std::pair{text, true}, std::pair{std::string("zzzz"), false},
+              std::pair{std::string("zzzz"), true}}) {
+          NeedleSearch needle = prepare_needle(seed.needle, sample);
+          needle.frequent = frequent;
+          std::vector<std::uint32_t> expected;
+          for (const auto p : seed.positions)
+            expected.push_back(p + static_cast<std::uint32_t>(front));
+          // Readable bytes past the text, holding the needle itself, must not count.
+          const std::string readable = text + seed.needle + seed.needle + std::string(100, '.');
+          for (const std::size_t room : {text.size(), readable.size()}) {
+            std::vector<std::uint32_t> found(text.size() + 1);
+            const std::size_t count =
+                kernel->find_matches(readable.data(), text.size(), room, needle, found.data());
+            found.resize(count);
+            ASSERT_EQ(found, expected) << kernel->name << " needle " << seed.needle << " front "
+                                       << front << " room " << room << " frequent " << frequent;
+            ASSERT_EQ(kernel->find_matches(readable.data(), text.size(), room, needle, nullptr),
+                      count);
           }
         }
       }
@@ -72,33 +98,32 @@ TEST(SearchKernel, FindsEveryMatchAtEveryOffset) {
   }
 }
 
-TEST(SearchKernel, ShapeFindsSpecialBytesLineEndsAndLongLines) {
-  for (const SearchKernel* kernel : runnable_kernels()) {
-    for (std::size_t at = 0; at < 200; ++at) {
-      std::string text(260, 'x');
-      text[3] = '\n';
-      for (const char special : {'\0', '\x1a'}) {
-        std::string with_special = text;
-        with_special[at] = special;
-        const BlockShape shape = kernel->scan_shape(with_special.data(), with_special.size());
-        EXPECT_EQ(shape.first_special, at) << kernel->name;
-        EXPECT_EQ(shape.after_last_lf, at > 3 ? 4u : 0u) << kernel->name << " at " << at;
-        EXPECT_EQ(shape.long_line_start, with_special.size()) << kernel->name;
-      }
+TEST_P(EachKernel, ShapeFindsSpecialBytesLineEndsAndLongLines) {
+  const SearchKernel* const kernel = kernel_;
+  for (std::size_t at = 0; at < 200; ++at) {
+    std::string text(260, 'x');
+    text[3] = '\n';
+    for (const char special : {'\0', '\x1a'}) {
+      std::string with_special = text;
+      with_special[at] = special;
+      const BlockShape shape = kernel->scan_shape(with_special.data(), with_special.size());
+      EXPECT_EQ(shape.first_special, at) << kernel->name;
+      EXPECT_EQ(shape.after_last_lf, at > 3 ? 4u : 0u) << kernel->name << " at " << at;
+      EXPECT_EQ(shape.long_line_start, with_special.size()) << kernel->name;
     }
-    // A line of exactly 1023 bytes is fine; 1024 bytes before the LF make a long line.
-    for (std::size_t start = 0; start < 70; ++start) {
-      for (const std::size_t length : {1023u, 1024u}) {
-        const std::string text = std::string(start, '\n') + std::string(length, 'x') + "\nab\n";
-        const BlockShape shape = kernel->scan_shape(text.data(), text.size());
-        EXPECT_EQ(shape.first_special, text.size()) << kernel->name;
-        if (length == 1023) {
-          EXPECT_EQ(shape.long_line_start, text.size()) << kernel->name << " start " << start;
-          EXPECT_EQ(shape.after_last_lf, text.size()) << kernel->name << " start " << start;
-        } else {
-          EXPECT_EQ(shape.long_line_start, start) << kernel->name << " start " << start;
-          EXPECT_EQ(shape.after_last_lf, start) << kernel->name << " start " << start;
-        }
+  }
+  // A line of exactly 1023 bytes is fine; 1024 bytes before the LF make a long line.
+  for (std::size_t start = 0; start < 70; ++start) {
+    for (const std::size_t length : {1023u, 1024u}) {
+      const std::string text = std::string(start, '\n') + std::string(length, 'x') + "\nab\n";
+      const BlockShape shape = kernel->scan_shape(text.data(), text.size());
+      EXPECT_EQ(shape.first_special, text.size()) << kernel->name;
+      if (length == 1023) {
+        EXPECT_EQ(shape.long_line_start, text.size()) << kernel->name << " start " << start;
+        EXPECT_EQ(shape.after_last_lf, text.size()) << kernel->name << " start " << start;
+      } else {
+        EXPECT_EQ(shape.long_line_start, start) << kernel->name << " start " << start;
+        EXPECT_EQ(shape.after_last_lf, start) << kernel->name << " start " << start;
       }
     }
   }
@@ -106,8 +131,8 @@ TEST(SearchKernel, ShapeFindsSpecialBytesLineEndsAndLongLines) {
 
 // The vector shape scans against the scalar one on random texts: short and long lines,
 // now and then a special byte, so that windows of every kind follow each other.
-TEST(SearchKernel, ShapeScansAgreeWithTheScalarTwin) {
-  const auto kernels = runnable_kernels();
+TEST_P(EachKernel, ShapeScansAgreeWithTheScalarTwin) {
+  const SearchKernel* const kernel = kernel_;
   for (int round = 0; round < 2000; ++round) {
     std::mt19937 random(testing::round_seed(42, round));
     std::string text;
@@ -120,22 +145,20 @@ TEST(SearchKernel, ShapeScansAgreeWithTheScalarTwin) {
         text[text.size() - 1 - random() % length] = random() % 2 ? '\0' : '\x1a';
       if (random() % 8 != 0) text += '\n';
     }
-    const BlockShape expected = kernels[0]->scan_shape(text.data(), text.size());
-    for (const SearchKernel* kernel : kernels) {
-      const BlockShape got = kernel->scan_shape(text.data(), text.size());
-      const std::string where = std::string(kernel->name) + " seed 42 round " +
-                                std::to_string(round) + " text " + testing::shown(text);
-      ASSERT_EQ(got.first_special, expected.first_special) << where;
-      ASSERT_EQ(got.long_line_start, expected.long_line_start) << where;
-      ASSERT_EQ(got.after_last_lf, expected.after_last_lf) << where;
-    }
+    const BlockShape expected = scalar_kernel().scan_shape(text.data(), text.size());
+    const BlockShape got = kernel->scan_shape(text.data(), text.size());
+    const std::string where = std::string(kernel->name) + " seed 42 round " +
+                              std::to_string(round) + " text " + testing::shown(text);
+    ASSERT_EQ(got.first_special, expected.first_special) << where;
+    ASSERT_EQ(got.long_line_start, expected.long_line_start) << where;
+    ASSERT_EQ(got.after_last_lf, expected.after_last_lf) << where;
   }
 }
 
 // A long line that stops the windows, then a special byte or an LF at every offset of
 // the steps that go through it and past it, against the scalar twin.
-TEST(SearchKernel, ShapeScansAgreeAtEveryOffsetAfterALongLine) {
-  const auto kernels = runnable_kernels();
+TEST_P(EachKernel, ShapeScansAgreeAtEveryOffsetAfterALongLine) {
+  const SearchKernel* const kernel = kernel_;
   for (const std::size_t long_length : {1023u, 1024u, 1500u}) {
     for (const char odd : {'\0', '\x1a', '\n'}) {
       for (std::size_t offset = 0; offset < 1400; offset += 7) {
@@ -144,15 +167,13 @@ TEST(SearchKernel, ShapeScansAgreeAtEveryOffsetAfterALongLine) {
         text += std::string(90, 'd') + "\n" + std::string(900, 'e');
         const std::size_t at = 600 + offset;
         if (at < text.size()) text[at] = odd;
-        const BlockShape expected = kernels[0]->scan_shape(text.data(), text.size());
-        for (const SearchKernel* kernel : kernels) {
-          const BlockShape got = kernel->scan_shape(text.data(), text.size());
-          const std::string where = std::string(kernel->name) + " line " +
-                                    std::to_string(long_length) + " at " + std::to_string(at);
-          ASSERT_EQ(got.first_special, expected.first_special) << where;
-          ASSERT_EQ(got.long_line_start, expected.long_line_start) << where;
-          ASSERT_EQ(got.after_last_lf, expected.after_last_lf) << where;
-        }
+        const BlockShape expected = scalar_kernel().scan_shape(text.data(), text.size());
+        const BlockShape got = kernel->scan_shape(text.data(), text.size());
+        const std::string where = std::string(kernel->name) + " line " +
+                                  std::to_string(long_length) + " at " + std::to_string(at);
+        ASSERT_EQ(got.first_special, expected.first_special) << where;
+        ASSERT_EQ(got.long_line_start, expected.long_line_start) << where;
+        ASSERT_EQ(got.after_last_lf, expected.after_last_lf) << where;
       }
     }
   }
@@ -162,7 +183,10 @@ TEST(SearchKernel, ShapeScansAgreeAtEveryOffsetAfterALongLine) {
 // twin against what plain lines are: random lines short, of half a span to a record and
 // long, with now and then a zero byte or an end mark, and needles that match often, seldom
 // or in long runs, confirmed as frequent and as rare needles.
-TEST(SearchKernel, PlainLinesCountsAgreeWithTheScalarTwin) {
+TEST_P(EachKernel, PlainLinesCountsAgreeWithTheScalarTwin) {
+  const SearchKernel* const kernel = kernel_;
+  if (kernel->count_in_plain_lines == nullptr)
+    GTEST_SKIP() << kernel->name << " has no plain-lines count";
   static const char* const kNeedles[] = {
       "ERROR", "E", "RO", "a", "ab", "x=", "\r\n", "aaaaaaaaaaaaaaaaaaa", "0123456789abcdefgh",
       "ER"};
@@ -210,20 +234,17 @@ TEST(SearchKernel, PlainLinesCountsAgreeWithTheScalarTwin) {
            hit = text.find(needle.bytes, hit + 1))
         ++matches;
       ASSERT_EQ(expected.matches, matches) << where;
-      for (const SearchKernel* kernel : runnable_kernels()) {
-        if (kernel->count_in_plain_lines == nullptr) continue;
-        const PlainLinesCount got = kernel->count_in_plain_lines(text.data(), text.size(), needle);
-        ASSERT_EQ(got.lines_end, expected.lines_end) << kernel->name << " " << where;
-        ASSERT_EQ(got.matches, expected.matches) << kernel->name << " " << where;
-      }
+      const PlainLinesCount got = kernel->count_in_plain_lines(text.data(), text.size(), needle);
+      ASSERT_EQ(got.lines_end, expected.lines_end) << kernel->name << " " << where;
+      ASSERT_EQ(got.matches, expected.matches) << kernel->name << " " << where;
     }
   }
 }
 
 // The one-pass scan of every kernel that has one against a find loop per needle: random
-// needle sets (1 and 2 bytes, windows shared, longer than the frame, up to 21 of them, some
-// with position lists) over random texts cut into tiles of random sizes.
-TEST(SearchKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
+// needle sets (1 and 2 bytes, windows shared, longer than the frame, up to 21 of them) over
+// random texts cut into tiles of random sizes.
+TEST_P(EachKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
   static const char* const kPool[] = {
       "a", "b", "ab", "ba", "aa", "abc", "bca", "abcab", "ERROR", "ERR", "RROR", "ROR",
       "ID=", "ID=A", "ID=AB", "=", "==", "x=a", "\\x", "\\", "aaaaaaaaaaaaaaaaaa",
@@ -239,94 +260,91 @@ TEST(SearchKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
   static const char* const kPeriods[] = {"a", "ab", "abc", "aab"};
   constexpr std::uint32_t kSeed = 12;
   int low_nibble_rounds = 0;
-  for (const SearchKernel* kernel : runnable_kernels()) {
-    if (kernel->scan_tile == nullptr) continue;
-    auto scratch = std::make_unique<TileScratch>();
-    for (int round = 0; round < 400; ++round) {
-      std::mt19937 random(testing::round_seed(kSeed, round));
-      std::vector<std::string> strings;
-      const int count = 1 + static_cast<int>(random() % 21);
-      // In a quarter of the rounds, strings of 6 to 40 letters over a text of the same 2 or
-      // 4 letters, where the one pass tests the low nibbles of 6 bytes.
-      const bool few_letters = round % 4 == 3;
-      const std::string_view letters = random() % 2 ? "ab" : "acgt";
-      for (int i = 0; i < count; ++i) {
-        if (few_letters) {
-          std::string word(6 + random() % 35, 'a');
-          for (char& c : word) c = letters[random() % letters.size()];
-          strings.push_back(word);
-        } else {
-          strings.emplace_back(kPool[random() % std::size(kPool)]);
-        }
-      }
-      std::sort(strings.begin(), strings.end());
-      strings.erase(std::unique(strings.begin(), strings.end()), strings.end());
-      std::vector<MultiNeedle> wanted;
-      for (std::size_t k = 0; k < strings.size(); ++k)
-        wanted.push_back({strings[k], static_cast<std::uint32_t>(k)});
-      std::string text(random() % 20000, 'a');
+  const SearchKernel* const kernel = kernel_;
+  if (kernel->scan_tile == nullptr) GTEST_SKIP() << kernel->name << " has no one pass";
+  auto scratch = std::make_unique<TileScratch>();
+  for (int round = 0; round < 400; ++round) {
+    std::mt19937 random(testing::round_seed(kSeed, round));
+    std::vector<std::string> strings;
+    const int count = 1 + static_cast<int>(random() % 21);
+    // In a quarter of the rounds, strings of 6 to 40 letters over a text of the same 2 or
+    // 4 letters, where the one pass tests the low nibbles of 6 bytes.
+    const bool few_letters = round % 4 == 3;
+    const std::string_view letters = random() % 2 ? "ab" : "acgt";
+    for (int i = 0; i < count; ++i) {
       if (few_letters) {
-        for (char& c : text) c = letters[random() % letters.size()];
-      } else if (random() % 3 == 0) {
-        const std::string_view period = kPeriods[random() % std::size(kPeriods)];
-        for (std::size_t i = 0; i < text.size(); ++i) text[i] = period[i % period.size()];
+        std::string word(6 + random() % 35, 'a');
+        for (char& c : word) c = letters[random() % letters.size()];
+        strings.push_back(word);
       } else {
-        for (char& c : text) c = kAlphabet[random() % (sizeof kAlphabet - 1)];
+        strings.emplace_back(kPool[random() % std::size(kPool)]);
       }
-      for (int i = 0; i < 30 && !text.empty(); ++i) {
-        const std::string& piece = strings[random() % strings.size()];
-        text.replace(random() % text.size(), 0, piece);
+    }
+    std::sort(strings.begin(), strings.end());
+    strings.erase(std::unique(strings.begin(), strings.end()), strings.end());
+    std::vector<MultiNeedle> wanted;
+    for (std::size_t k = 0; k < strings.size(); ++k)
+      wanted.push_back({strings[k], static_cast<std::uint32_t>(k)});
+    std::string text(random() % 20000, 'a');
+    if (few_letters) {
+      for (char& c : text) c = letters[random() % letters.size()];
+    } else if (random() % 3 == 0) {
+      const std::string_view period = kPeriods[random() % std::size(kPeriods)];
+      for (std::size_t i = 0; i < text.size(); ++i) text[i] = period[i % period.size()];
+    } else {
+      for (char& c : text) c = kAlphabet[random() % (sizeof kAlphabet - 1)];
+    }
+    for (int i = 0; i < 30 && !text.empty(); ++i) {
+      const std::string& piece = strings[random() % strings.size()];
+      text.replace(random() % text.size(), 0, piece);
+    }
+    // Readable slack around the text holding needles, which must not count; in half the
+    // rounds the text also begins with the end of a needle whose start lies before it,
+    // and ends with the start of one that goes on past it.
+    std::string before = strings[0];
+    std::string after = strings[0];
+    if (random() % 2) {
+      const std::string& first = strings[random() % strings.size()];
+      const std::string& last = strings[random() % strings.size()];
+      if (first.size() > 1) {
+        const std::size_t cut = 1 + random() % (first.size() - 1);
+        before += first.substr(0, cut);
+        text.insert(0, first.substr(cut));
       }
-      // Readable slack around the text holding needles, which must not count; in half the
-      // rounds the text also begins with the end of a needle whose start lies before it,
-      // and ends with the start of one that goes on past it.
-      std::string before = strings[0];
-      std::string after = strings[0];
-      if (random() % 2) {
-        const std::string& first = strings[random() % strings.size()];
-        const std::string& last = strings[random() % strings.size()];
-        if (first.size() > 1) {
-          const std::size_t cut = 1 + random() % (first.size() - 1);
-          before += first.substr(0, cut);
-          text.insert(0, first.substr(cut));
-        }
-        if (last.size() > 1) {
-          const std::size_t cut = 1 + random() % (last.size() - 1);
-          text += last.substr(0, cut);
-          after.insert(0, last.substr(cut));
-        }
+      if (last.size() > 1) {
+        const std::size_t cut = 1 + random() % (last.size() - 1);
+        text += last.substr(0, cut);
+        after.insert(0, last.substr(cut));
       }
-      const std::string slack(kTileSlack, 'E');
-      const std::string buffer =
-          std::string(slack).append(before).append(text).append(after).append(slack);
-      const char* const at = buffer.data() + kTileSlack + before.size();
-      const std::size_t sample = random() % 5000;
-      const MultiSearch search =
-          prepare_multi_search(wanted, std::string_view(text).substr(0, sample));
-      low_nibble_rounds += search.low_nibbles;
-      std::vector<std::uint64_t> counts(wanted.size());
-      TileOutput output;
-      output.counts = counts.data();
-      for (std::size_t begin = 0; begin < text.size();) {
-        const std::size_t end = std::min(text.size(), begin + 1 + random() % kMaxTile);
-        kernel->scan_tile(at, text.size(), begin, end, search, *scratch, output);
-        begin = end;
-      }
-      auto failed_round = [&] {
-        return std::string(kernel->name) + " seed " + std::to_string(kSeed) + " round " +
-               std::to_string(round) + " strings " + testing::shown(strings) + " sample " +
-               std::to_string(sample) + " bytes, text (" + std::to_string(text.size()) +
-               " bytes) " + testing::shown(text) + " between " + testing::shown(before) + " and " +
-               testing::shown(after);
-      };
-      for (std::size_t k = 0; k < wanted.size(); ++k) {
-        std::uint64_t expected = 0;
-        for (auto hit = text.find(strings[k]); hit != std::string::npos;
-             hit = text.find(strings[k], hit + 1))
-          ++expected;
-        ASSERT_EQ(counts[k], expected)
-            << "needle " << testing::shown(strings[k]) << ", " << failed_round();
-      }
+    }
+    const std::string slack(kTileSlack, 'E');
+    const std::string buffer =
+        std::string(slack).append(before).append(text).append(after).append(slack);
+    const char* const at = buffer.data() + kTileSlack + before.size();
+    const std::size_t sample = random() % 5000;
+    const MultiSearch search =
+        prepare_multi_search(wanted, std::string_view(text).substr(0, sample));
+    low_nibble_rounds += search.low_nibbles;
+    std::vector<std::uint64_t> counts(wanted.size());
+    for (std::size_t begin = 0; begin < text.size();) {
+      const std::size_t end = std::min(text.size(), begin + 1 + random() % kMaxTile);
+      kernel->scan_tile(at, text.size(), begin, end, search, *scratch, counts.data());
+      begin = end;
+    }
+    auto failed_round = [&] {
+      return std::string(kernel->name) + " seed " + std::to_string(kSeed) + " round " +
+             std::to_string(round) + " strings " + testing::shown(strings) + " sample " +
+             std::to_string(sample) + " bytes, text (" + std::to_string(text.size()) + " bytes) " +
+             testing::shown(text) + " between " + testing::shown(before) + " and " +
+             testing::shown(after);
+    };
+    for (std::size_t k = 0; k < wanted.size(); ++k) {
+      std::uint64_t expected = 0;
+      for (auto hit = text.find(strings[k]); hit != std::string::npos;
+           hit = text.find(strings[k], hit + 1))
+        ++expected;
+      ASSERT_EQ(counts[k], expected)
+          << "needle " << testing::shown(strings[k]) << ", " << failed_round();
     }
   }
   // The rounds of a few letters must reach the low-nibble filter, or it goes untested.

@@ -386,7 +386,7 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
 
 void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, bool runs_wanted,
                                            bool values_wanted) {
-  TileOutput output = start_one_pass();
+  std::uint64_t* const counts = start_one_pass();
   // String 1's matches for the run and the marker's for the values are found by their
   // own scans of each tile, just after the one pass leaves the tile in the L1 cache: a
   // position list in the one pass costs a store and an add at every candidate of every
@@ -399,7 +399,7 @@ void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, b
   for (std::size_t tile = 0; tile < size; tile += kMaxTile) {
     const std::size_t tile_end = std::min(size, tile + kMaxTile);
     if (slot_count_ != 0)  // else every string is empty: only the marker is searched
-      kernel_.scan_tile(text, size, tile, tile_end, searches_->multi, *memory_.scratch, output);
+      kernel_.scan_tile(text, size, tile, tile_end, searches_->multi, *memory_.scratch, counts);
     if (runs_wanted)
       run_matches += find_in_tile(text, size, tile, tile_end, searches_->run_needle,
                                   memory_.run_positions, run_matches);
@@ -412,11 +412,9 @@ void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, b
   if (values_wanted) collect_block_values(text, size, marker_matches);
 }
 
-TileOutput BlockCounter::start_one_pass() {
+std::uint64_t* BlockCounter::start_one_pass() {
   std::fill_n(slot_counts_.begin(), slot_count_, 0);
-  TileOutput output;
-  output.counts = slot_counts_.data();
-  return output;
+  return slot_counts_.data();
 }
 
 void BlockCounter::add_one_pass_totals(CountResults& results, bool raw) {
@@ -509,10 +507,10 @@ void BlockCounter::add_matches(std::string_view text, CountResults& results) {
   assert(text.size() <= kMaxRecordLength);
   std::memcpy(memory_.record_area + kTileSlack, text.data(), text.size());
   const char* const copy = memory_.record_area + kTileSlack;
-  TileOutput output = start_one_pass();
+  std::uint64_t* const counts = start_one_pass();
   if (!text.empty() && slot_count_ != 0)
     kernel_.scan_tile(copy, text.size(), 0, text.size(), searches_->multi, *memory_.scratch,
-                      output);
+                      counts);
   add_one_pass_totals(results, false);
 }
 

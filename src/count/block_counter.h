@@ -73,8 +73,8 @@ class BlockCounter : private StringCounter {
   /// Takes the searches, prepared on `sample`, the input's first bytes (`small_input`
   /// when they are all of a short input), or shared with the other ranges.
   void prepare_needles(std::string_view sample, bool small_input);
-  /// Zeroes the one pass's counters; the output fills them.
-  TileOutput start_one_pass();
+  /// Zeroes the one pass's counters, one a slot, and gives them for the tile scans.
+  std::uint64_t* start_one_pass();
   /// Adds the one pass's counters to each comparison string's total in `results`, less
   /// the matches that end at a dropped CR when the text scanned was `raw`.
   void add_one_pass_totals(CountResults& results, bool raw);

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "search/text_bytes.h"
+
 namespace quillstone {
 
 // What one record is, the unit every count is made of. Input is read as a Windows text
@@ -10,11 +12,11 @@ namespace quillstone {
 // next kMaxRecordLength bytes if no LF comes sooner, or what is left at the end of input.
 // A line longer than a record is therefore counted as several records.
 
-/// Longest record.
+/// Longest record. (The end mark, kEndOfFileMark, is in search/text_bytes.h.)
 inline constexpr std::size_t kMaxRecordLength = 1024;
-
-/// The byte that ends the input in text mode; neither it nor anything after it is read.
-inline constexpr char kEndOfFileMark = 0x1A;
+// The block loop hands the shape scan's long lines to the record cuts: a line is long
+// exactly when it is more than one record.
+static_assert(kMaxRecordLength == kLongLine, "a long line is one that spans records");
 
 /// Whether a record whose latest byte is `last`, `length` bytes long so far, is complete.
 constexpr bool record_complete(char last, std::size_t length) {

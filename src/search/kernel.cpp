@@ -9,13 +9,8 @@
 namespace quillstone {
 namespace {
 
-/// Measured on the benchmark log with AVX2: 4 needles took 0.35 s alone and 0.36 s in one
-/// pass, 8 needles 0.51 s alone and 0.40 s in one pass. On a dense log (20 strings, about
-/// 54 matches per KiB), since frequent needles confirm without a branch, the one pass took
-/// 1.17 times as long as the needles alone at 4 needles and 1.03 at 5; on the sparse log
-/// 0.99 at 4 and 0.88 at 5. With the AVX-512 single-string scans, the needles alone took
-/// 0.88 times as long as the one pass at 5 needles on the dense log but 1.12 on the sparse
-/// one, so the switch stays at 5 for the AVX2 kernel.
+/// With the AVX2 kernel, against the needles searched alone, the one pass took 1.17 times
+/// as long at 4 needles on the dense log (the sparse log: 0.99), and 1.03 at 5 (0.88).
 constexpr std::size_t kOnePassFrom = 5;
 /// With its one pass filtering 64 positions a step, 4 strings took 0.93 times as long in
 /// one pass as alone on the sparse log and 1.06 on the dense one (paired, one core): at 5

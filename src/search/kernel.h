@@ -33,14 +33,15 @@ struct SearchKernel {
   BlockShape (*scan_shape)(const char* text, std::size_t size);
   /// Counts the matches of every needle of `search` that lie wholly inside
   /// [text, text + size) and whose window starts in [begin, end) (end - begin <=
-  /// kMaxTile); a needle with a list stores each match's offset there, in ascending
-  /// order. Null where the CPU lacks a byte shuffle (the SSE2 kernel): needles are then
-  /// searched one by one.
+  /// kMaxTile), adding them to counts[slot]; it keeps no positions. Null where the
+  /// CPU lacks a byte shuffle (the SSE2 kernel): needles are then searched one by one.
   /// Reads kTileSlack bytes before text through kTileSlack bytes past text + size.
   void (*scan_tile)(const char* text, std::size_t size, std::size_t begin, std::size_t end,
-                    const MultiSearch& search, TileScratch& scratch, TileOutput& output);
-  /// Fewest needles (distinct comparison strings and the marker) searched with scan_tile:
-  /// below it, searching each needle alone with find_matches is faster.
+                    const MultiSearch& search, TileScratch& scratch, std::uint64_t* counts);
+  /// Fewest needles (the distinct comparison strings, and for one ending in CR that string
+  /// with an LF) searched with scan_tile: below it, searching each needle alone with
+  /// find_matches is faster. The marker never counts: it is searched alone, beside the
+  /// one pass.
   std::size_t one_pass_from;
   /// Fewest input bytes searched with scan_tile: over a shorter input the one pass's plan
   /// costs more than it saves.

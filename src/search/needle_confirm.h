@@ -85,15 +85,6 @@ enum class StepConfirm {
   Rare,      ///< confirm_candidates, in the steps that have any
 };
 
-/// What `scan.template operator()<kConfirm>()` gives for the step confirmation of
-/// `needle`: the vector twins' loops, each instantiated for every kind.
-template <class Scan>
-auto with_step_confirm(const NeedleSearch& needle, Scan&& scan) {
-  if (pair_is_needle(needle)) return scan.template operator()<StepConfirm::ByBits>();
-  if (needle.frequent) return scan.template operator()<StepConfirm::Frequent>();
-  return scan.template operator()<StepConfirm::Rare>();
-}
-
 /// `count` and the matches among a step's candidates, where no positions are wanted.
 template <StepConfirm kConfirm>
 inline std::size_t count_step(std::uint64_t mask, const char* text, std::size_t step,

@@ -1,15 +1,16 @@
 #pragma once
 
-// The one pass: every needle of a run (comparison strings and marker) found in one scan
-// of the text. README.md in this folder walks an example through it; in short, a filter
-// tests a window of each needle (3 bytes, or the low nibbles of 6) at every position with
-// nibble tables that give one byte of 8 bucket bits per position, the positions with a
-// bit of a bucket that needs confirming go into a candidate list per tile, and a second
-// loop confirms the needles of each candidate's buckets against the 16-byte frame around
-// it.
+// The one pass: every comparison string of a run counted in one scan of the text (the
+// marker, and string 1 where -c wants its positions, are searched alone beside it). README.md in
+// this folder walks an example through it; in short, a filter tests a window of each needle (3
+// bytes, or the low nibbles of 6) at every position with nibble tables that give one byte of 8
+// bucket bits per position, the positions with a bit of a bucket that needs confirming go into a
+// candidate list per tile, and a second loop confirms the needles of each candidate's buckets
+// against the 16-byte frame around it.
 //
-// The plan (one_pass_plan.cpp) chooses the windows and the buckets; the scans
-// (one_pass_scan.cpp, and its AVX2 twin one_pass_scan_avx2.cpp) use them.
+// The plan (one_pass_plan.cpp) chooses the windows and the buckets; the scans use them:
+// one_pass_scan.cpp one position at a time, one_pass_filter.h the vector filter (for AVX2
+// and AVX-512), one_pass_scan_avx2.cpp the vector confirmation both widths use.
 
 #include <cstddef>
 #include <cstdint>
@@ -128,11 +129,6 @@ struct MultiSearch {
   std::uint8_t partial_lanes[kBucketCount] = {};
 };
 
-/// What tile scans add to: a counter per slot.
-struct TileOutput {
-  std::uint64_t* counts = nullptr;
-};
-
 /// Working storage of the tile scans, reused from tile to tile.
 struct TileScratch {
   std::uint8_t bits[kMaxTile + kScratchSlack];
@@ -150,20 +146,20 @@ MultiSearch prepare_multi_search(const std::vector<MultiNeedle>& needles, std::s
 /// SearchKernel::scan_tile, one position at a time.
 /// Reads kTileSlack bytes before text through kTileSlack bytes past text + size.
 void scan_tile_scalar(const char* text, std::size_t size, std::size_t begin, std::size_t end,
-                      const MultiSearch& search, TileScratch& scratch, TileOutput& output);
+                      const MultiSearch& search, TileScratch& scratch, std::uint64_t* counts);
 /// SearchKernel::scan_tile with AVX2.
 /// Reads kTileSlack bytes before text through kTileSlack bytes past text + size.
 void scan_tile_avx2(const char* text, std::size_t size, std::size_t begin, std::size_t end,
-                    const MultiSearch& search, TileScratch& scratch, TileOutput& output);
+                    const MultiSearch& search, TileScratch& scratch, std::uint64_t* counts);
 /// SearchKernel::scan_tile with AVX-512 (BW): the filter 64 positions a step, the
 /// confirmation the AVX2 scan's.
 /// Reads kTileSlack bytes before text through kTileSlack bytes past text + size.
 void scan_tile_avx512(const char* text, std::size_t size, std::size_t begin, std::size_t end,
-                      const MultiSearch& search, TileScratch& scratch, TileOutput& output);
+                      const MultiSearch& search, TileScratch& scratch, std::uint64_t* counts);
 /// The AVX2 scan's confirmation of a tile whose filter has filled scratch.bits and the
 /// first `count` scratch.candidates, with the exact buckets' bits counted in exact_bits.
 void confirm_tile_avx2(const char* text, std::size_t size, std::size_t begin, std::size_t end,
                        const MultiSearch& search, TileScratch& scratch, std::size_t count,
-                       const std::uint64_t* exact_bits, TileOutput& output);
+                       const std::uint64_t* exact_bits, std::uint64_t* counts);
 
 }  // namespace quillstone

@@ -17,7 +17,7 @@ namespace quillstone {
 /// comparison's result, as a branch per candidate mispredicts too often on needles found
 /// in most lines.
 inline void confirm_candidate(const char* text, std::size_t size, std::size_t p, unsigned buckets,
-                              const MultiSearch& search, TileOutput& output) {
+                              const MultiSearch& search, std::uint64_t* counts) {
   const BucketNeedle* const needles = search.needles.data();
   const std::uint64_t before = load_word(text + p - kFrameHalf);
   const std::uint64_t after = load_word(text + p);
@@ -32,7 +32,7 @@ inline void confirm_candidate(const char* text, std::size_t size, std::size_t p,
       hit &= (p >= needle.offset) & (start + needle.length <= size);
       if (!needle.frame_holds_all && hit)
         hit = equal_bytes(text + start, needle.bytes, needle.length);
-      output.counts[needle.slot] += hit;
+      counts[needle.slot] += hit;
     }
   } while (buckets != 0);
 }
@@ -41,7 +41,7 @@ inline void confirm_candidate(const char* text, std::size_t size, std::size_t p,
 /// end (their bytes past it are whatever the buffer holds).
 void add_exact_counts(std::size_t size, std::size_t begin, std::size_t end,
                       const MultiSearch& search, const std::uint8_t* bits,
-                      const std::uint64_t* exact_bits, TileOutput& output);
+                      const std::uint64_t* exact_bits, std::uint64_t* counts);
 
 #ifdef QUILLSTONE_X86_64
 /// Appends to the tile's `count` candidates the positions from `base` of the bits set in

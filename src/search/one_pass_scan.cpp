@@ -11,10 +11,10 @@ namespace {
 void confirm_candidates_one_by_one(const char* text, std::size_t size, std::size_t begin,
                                    const MultiSearch& search, const std::uint8_t* bits,
                                    const std::uint32_t* candidates, std::size_t count,
-                                   TileOutput& output) {
+                                   std::uint64_t* counts) {
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t p = candidates[i];
-    confirm_candidate(text, size, p, bits[p - begin] & search.verified, search, output);
+    confirm_candidate(text, size, p, bits[p - begin] & search.verified, search, counts);
   }
 }
 
@@ -32,7 +32,7 @@ inline std::uint8_t window_bits(const MultiSearch& search, const char* at) {
 
 void add_exact_counts(std::size_t size, std::size_t begin, std::size_t end,
                       const MultiSearch& search, const std::uint8_t* bits,
-                      const std::uint64_t* exact_bits, TileOutput& output) {
+                      const std::uint64_t* exact_bits, std::uint64_t* counts) {
   for (unsigned rest = search.exact; rest != 0; rest &= rest - 1) {
     const unsigned bucket = static_cast<unsigned>(__builtin_ctz(rest));
     std::uint64_t count = exact_bits[bucket];
@@ -41,12 +41,12 @@ void add_exact_counts(std::size_t size, std::size_t begin, std::size_t end,
     for (std::size_t p = first_past > begin ? first_past : begin; p < end; ++p) {
       count -= (bits[p - begin] >> bucket) & 1u;
     }
-    output.counts[search.exact_slot[bucket]] += count;
+    counts[search.exact_slot[bucket]] += count;
   }
 }
 
 void scan_tile_scalar(const char* text, std::size_t size, std::size_t begin, std::size_t end,
-                      const MultiSearch& search, TileScratch& scratch, TileOutput& output) {
+                      const MultiSearch& search, TileScratch& scratch, std::uint64_t* counts) {
   std::uint64_t exact_bits[kBucketCount] = {};
   std::size_t count = 0;
   for (std::size_t p = begin; p < end; ++p) {
@@ -59,8 +59,8 @@ void scan_tile_scalar(const char* text, std::size_t size, std::size_t begin, std
     if (bits & search.verified) scratch.candidates[count++] = static_cast<std::uint32_t>(p);
   }
   confirm_candidates_one_by_one(text, size, begin, search, scratch.bits, scratch.candidates, count,
-                                output);
-  add_exact_counts(size, begin, end, search, scratch.bits, exact_bits, output);
+                                counts);
+  add_exact_counts(size, begin, end, search, scratch.bits, exact_bits, counts);
 }
 
 }  // namespace quillstone

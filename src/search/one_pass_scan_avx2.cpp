@@ -1,51 +1,35 @@
 // The one pass's tile scan with AVX2, chosen at run time; twin of scan_tile_scalar, and
 // the part of the engine that decides its speed at many strings.
 //
-// The filter takes 64 positions a step: per window byte two nibble-table shuffles give
-// each position its 8 bucket bits, the bits go to the tile's scratch, and the positions
-// with a verified bucket's bit are appended to the candidate list. The confirmation then
-// compares each candidate's frame with 4 needles of a bucket at once and counts the hits
-// in byte counters kept in one register.
+// The filter (one_pass_filter.h) takes 64 positions a step: per window byte two
+// nibble-table shuffles give each position its 8 bucket bits, the bits go to the tile's
+// scratch, and the positions with a verified bucket's bit are appended to the candidate
+// list. The confirmation, here, then compares each candidate's frame with 4 needles of a
+// bucket at once and counts the hits in byte counters kept in one register; the AVX-512
+// scan calls it too (confirm_tile_avx2).
+#include <cstdint>
+#include <limits>
+
 #include "search/one_pass.h"
 #include "search/one_pass_confirm.h"
+#include "search/target_region.h"
+#include "search/text_bytes.h"
+#include "search/words.h"
 #include "search/x86.h"
 
 #ifdef QUILLSTONE_X86_64
 
-#include <algorithm>
+QUILLSTONE_TARGET_REGION("avx2,bmi,popcnt")
+#include "search/vector_avx2.h"
 
-namespace quillstone {
-namespace {
+namespace quillstone::avx2 {
 
-/// The 32 bytes of bucket bits of the windows at `at`, from the search's lookup tables.
-template <bool kLowNibbles>
-AVX2_INLINE __m256i window_bits_avx2(const char* at, const __m256i* table) {
-  const __m256i nibble = _mm256_set1_epi8(0x0F);
-  __m256i bits = _mm256_set1_epi8(-1);
-  if (kLowNibbles) {
-    for (std::size_t j = 0; j < kLookups; ++j) {
-      const __m256i v = load_avx2(at + j);
-      bits = _mm256_and_si256(bits, _mm256_shuffle_epi8(table[j], _mm256_and_si256(v, nibble)));
-    }
-    return bits;
-  }
-  for (std::size_t i = 0; i < kWindowLength; ++i) {
-    const __m256i v = load_avx2(at + i);
-    const __m256i lo = _mm256_shuffle_epi8(table[2 * i], _mm256_and_si256(v, nibble));
-    const __m256i hi =
-        _mm256_shuffle_epi8(table[2 * i + 1], _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
-    bits = _mm256_and_si256(bits, _mm256_and_si256(lo, hi));
-  }
-  return bits;
-}
-
-/// 32 bytes of 0xFF, then 32 zero bytes: a load from inside it masks a partial step.
-alignas(64) constexpr unsigned char kStepMask[64] = {
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+/// Candidates a tally takes before its byte counters go to the totals: a candidate adds
+/// at most 1 to each byte, so this many fill none.
+inline constexpr std::size_t kTallyCandidates = std::numeric_limits<std::uint8_t>::max();
 
 /// Adds the byte counters of confirm_candidates_avx2's tally to the totals.
-AVX2_INLINE void add_tally(__m256i tally, std::uint64_t (&totals)[kBucketCount][kLanes]) {
+QUILLSTONE_VECTOR_OP void add_tally(__m256i tally, std::uint64_t (&totals)[kBucketCount][kLanes]) {
   alignas(32) std::uint8_t bytes[32];
   _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), tally);
   for (unsigned lane = 0; lane < kLanes; ++lane) {
@@ -57,7 +41,7 @@ AVX2_INLINE void add_tally(__m256i tally, std::uint64_t (&totals)[kBucketCount][
 /// Which of needles 0 to 3 of `bucket` stand in the frame `around` (the 16 bytes around a
 /// candidate in both halves): all ones in the 64-bit lanes of those that do, needle n in
 /// lane lane_of(n). A needle matches when both its words do; a missing needle always.
-AVX2_INLINE __m256i bucket_hits_avx2(__m256i around, const BucketLanes& lanes) {
+QUILLSTONE_VECTOR_OP __m256i bucket_hits_avx2(__m256i around, const BucketLanes& lanes) {
   const auto* frame = reinterpret_cast<const __m256i*>(lanes.frame);
   const auto* mask = reinterpret_cast<const __m256i*>(lanes.mask);
   // Words of needles 0 and 1, then of needles 2 and 3; a frame is 0 outside its mask.
@@ -70,7 +54,7 @@ AVX2_INLINE __m256i bucket_hits_avx2(__m256i around, const BucketLanes& lanes) {
 }
 
 /// Adds a bucket's hits to the tally's byte counters of that bucket.
-AVX2_INLINE __m256i tally_hits(__m256i tally, __m256i hits, const BucketLanes& lanes) {
+QUILLSTONE_VECTOR_OP __m256i tally_hits(__m256i tally, __m256i hits, const BucketLanes& lanes) {
   return _mm256_sub_epi8(
       tally, _mm256_and_si256(
                  hits, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.counter_byte))));
@@ -78,8 +62,8 @@ AVX2_INLINE __m256i tally_hits(__m256i tally, __m256i hits, const BucketLanes& l
 
 /// The lanes of needles longer than the frame whose frames `hits` matched, moved to the
 /// bits of `bucket` in a candidate's frame hits (4 bits a bucket).
-AVX2_INLINE std::uint32_t partial_frame_hits(__m256i hits, const MultiSearch& search,
-                                             unsigned bucket) {
+QUILLSTONE_VECTOR_OP std::uint32_t partial_frame_hits(__m256i hits, const MultiSearch& search,
+                                                      unsigned bucket) {
   const auto lanes = static_cast<std::uint32_t>(_mm256_movemask_pd(_mm256_castsi256_pd(hits)));
   return (lanes & search.partial_lanes[bucket]) << (4 * bucket);
 }
@@ -88,8 +72,8 @@ AVX2_INLINE std::uint32_t partial_frame_hits(__m256i hits, const MultiSearch& se
 /// `buckets` (not empty), 4 at once, adding their hits to `tally`; with kPartial, returns
 /// the lanes of needles longer than the frame whose frames matched (partial_frame_hits).
 template <bool kPartial>
-AVX2_INLINE std::uint32_t tally_buckets(__m256i around, unsigned buckets, const MultiSearch& search,
-                                        __m256i& tally) {
+QUILLSTONE_VECTOR_OP std::uint32_t tally_buckets(__m256i around, unsigned buckets,
+                                                 const MultiSearch& search, __m256i& tally) {
   std::uint32_t partial_bits = 0;
   do {
     const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
@@ -119,7 +103,7 @@ struct FrameHits {
 /// memory, and 20 strings of a over a text of a took 1.10 times as long.
 void confirm_frame_hits(const char* text, std::size_t size, const MultiSearch& search,
                         const std::uint32_t* candidates, const FrameHits& hits,
-                        TileOutput& output) {
+                        std::uint64_t* counts) {
   for (std::size_t h = 0; h < hits.count; ++h) {
     const std::size_t p = candidates[hits.entries[h] >> 32];
     for (auto lanes = static_cast<std::uint32_t>(hits.entries[h]); lanes != 0; lanes &= lanes - 1) {
@@ -127,8 +111,8 @@ void confirm_frame_hits(const char* text, std::size_t size, const MultiSearch& s
       // lane_of is its own inverse: the lane's needle.
       const BucketNeedle& needle = search.needles[search.bucket_begin[bit / 4] + lane_of(bit % 4)];
       const std::size_t start = p - needle.offset;  // wraps when p < offset: out of bounds
-      output.counts[needle.slot] += p >= needle.offset && start + needle.length <= size &&
-                                    equal_bytes(text + start, needle.bytes, needle.length);
+      counts[needle.slot] += p >= needle.offset && start + needle.length <= size &&
+                             equal_bytes(text + start, needle.bytes, needle.length);
     }
   }
 }
@@ -139,16 +123,15 @@ void confirm_frame_hits(const char* text, std::size_t size, const MultiSearch& s
 /// out of line: inlined, it had the compiler keep a value of its caller in memory across
 /// every candidate (1 % more instructions at 20 strings on the dense log).
 template <bool kPartial>
-__attribute__((target("avx2,bmi,popcnt"), noinline, aligned(64))) void confirm_inside_avx2(
+__attribute__((noinline, aligned(64))) void confirm_inside_avx2(
     const char* text, std::size_t begin, const MultiSearch& search, const std::uint8_t* bits,
     const std::uint32_t* candidates, std::size_t first, std::size_t last,
     std::uint64_t (&totals)[kBucketCount][kLanes], FrameHits& frame_hits) {
   const __m256i zero = _mm256_setzero_si256();
   const unsigned verified = search.verified;
-  // A candidate adds at most 1 to each byte: 255 of them fill none.
   for (std::size_t i = first; i < last;) {
     __m256i tally = zero;
-    const std::size_t chunk_end = last - i > 255 ? i + 255 : last;
+    const std::size_t chunk_end = last - i > kTallyCandidates ? i + kTallyCandidates : last;
     for (; i < chunk_end; ++i) {
       const std::size_t p = candidates[i];
       unsigned buckets = bits[p - begin] & verified;
@@ -164,10 +147,10 @@ __attribute__((target("avx2,bmi,popcnt"), noinline, aligned(64))) void confirm_i
 /// around each candidate, broadcast to both halves, against the frames of needles 0 and 1
 /// and of needles 2 and 3, a needle matching when both its words do. Candidates near the
 /// text's edges, and buckets the frames cannot serve, go needle by needle.
-__attribute__((target("avx2"), always_inline)) inline void confirm_candidates_avx2(
+QUILLSTONE_VECTOR_OP void confirm_candidates_avx2(
     const char* text, std::size_t size, std::size_t begin, const MultiSearch& search,
     const std::uint8_t* bits, const std::uint32_t* candidates, std::size_t count,
-    std::uint64_t* frame_hit_entries, TileOutput& output) {
+    std::uint64_t* frame_hit_entries, std::uint64_t* counts) {
   // The counts live in one register while candidates are confirmed: byte b of lane k
   // counts the hits of lane k's needle in bucket b, and they go to the totals before a
   // byte can overflow. Counters in memory, added at every candidate, cost 6 % of the time
@@ -187,13 +170,12 @@ __attribute__((target("avx2"), always_inline)) inline void confirm_candidates_av
       unsigned buckets = bits[p - begin] & verified;
       // A frame inside the text holds every needle of these buckets within the text.
       if ((buckets & one_by_one) != 0 || p < kFrameHalf || p + kFrameHalf > size) {
-        confirm_candidate(text, size, p, buckets, search, output);
+        confirm_candidate(text, size, p, buckets, search, counts);
         continue;
       }
       const __m256i around = _mm256_broadcastsi128_si256(load_sse2(text + p - kFrameHalf));
       frame_hits.add(i, tally_buckets<true>(around, buckets, search, tally));
-      // A candidate adds at most 1 to each byte.
-      if (++tallied == 255) {
+      if (++tallied == kTallyCandidates) {
         add_tally(tally, totals);
         tally = _mm256_setzero_si256();
         tallied = 0;
@@ -211,7 +193,7 @@ __attribute__((target("avx2"), always_inline)) inline void confirm_candidates_av
     while (last > first && candidates[last - 1] + kFrameHalf > size) --last;
     auto needle_by_needle = [&](std::size_t i) {
       const std::size_t p = candidates[i];
-      confirm_candidate(text, size, p, bits[p - begin] & verified, search, output);
+      confirm_candidate(text, size, p, bits[p - begin] & verified, search, counts);
     };
     for (std::size_t i = 0; i < first; ++i) needle_by_needle(i);
     if (search.partial != 0) {
@@ -223,89 +205,57 @@ __attribute__((target("avx2"), always_inline)) inline void confirm_candidates_av
     }
     for (std::size_t i = last; i < count; ++i) needle_by_needle(i);
   }
-  confirm_frame_hits(text, size, search, candidates, frame_hits, output);
+  confirm_frame_hits(text, size, search, candidates, frame_hits, counts);
   for (unsigned rest = verified & ~one_by_one; rest != 0; rest &= rest - 1) {
     const unsigned bucket = static_cast<unsigned>(__builtin_ctz(rest));
     for (unsigned lane = 0; lane < kLanes; ++lane) {
       const std::uint32_t slot = search.lane_slot[bucket][lane];
-      if (slot != MultiSearch::kNoLaneSlot) output.counts[slot] += totals[bucket][lane];
+      if (slot != MultiSearch::kNoLaneSlot) counts[slot] += totals[bucket][lane];
     }
   }
 }
 
-/// scan_tile_avx2 with the lookups of one kind.
-template <bool kLowNibbles>
-__attribute__((target("avx2,bmi,popcnt"), always_inline)) inline void scan_tile_with_avx2(
-    const char* text, std::size_t size, std::size_t begin, std::size_t end,
-    const MultiSearch& search, TileScratch& scratch, TileOutput& output) {
-  __m256i table[kLookups];
-  for (std::size_t j = 0; j < kLookups; ++j) {
-    table[j] = _mm256_broadcastsi128_si256(
-        _mm_load_si128(reinterpret_cast<const __m128i*>(search.table[j])));
-  }
-  const __m256i verified = _mm256_set1_epi8(static_cast<char>(search.verified));
-  const __m256i zero = _mm256_setzero_si256();
-  std::uint64_t exact_bits[kBucketCount] = {};
-  const unsigned exact = search.exact;
-  std::uint32_t* const candidates = scratch.candidates;
-  std::size_t count = 0;
-  // Two steps of 32 positions make one 64-bit mask of candidates for the list.
-  for (std::size_t p = begin; p < end; p += 64) {
-    std::uint64_t found = 0;
-    for (std::size_t half = 0; half < 64; half += 32) {
-      const std::size_t at = p + half;
-      __m256i bits = window_bits_avx2<kLowNibbles>(text + at, table);
-      if (end - p < 64) {
-        const std::size_t left = end > at ? end - at : 0;
-        bits = _mm256_and_si256(bits, load_avx2(reinterpret_cast<const char*>(kStepMask) + 32 -
-                                                std::min<std::size_t>(left, 32)));
-      }
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(scratch.bits + (at - begin)), bits);
-      for (unsigned rest = exact; rest != 0; rest &= rest - 1) {
-        const unsigned bucket = static_cast<unsigned>(__builtin_ctz(rest));
-        // Bit `bucket` of each byte moved up to the byte's top bit, which movemask takes.
-        const __m256i top = _mm256_sll_epi16(bits, _mm_cvtsi32_si128(7 - static_cast<int>(bucket)));
-        exact_bits[bucket] += static_cast<std::uint64_t>(
-            _mm_popcnt_u32(static_cast<unsigned>(_mm256_movemask_epi8(top))));
-      }
-      found |= static_cast<std::uint64_t>(~static_cast<std::uint32_t>(
-                   _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(bits, verified), zero))))
-               << half;
-    }
-    append_step_candidates(candidates, count, found, static_cast<std::uint32_t>(p));
-  }
-  confirm_candidates_avx2(text, size, begin, search, scratch.bits, candidates, count,
-                          scratch.frame_hits, output);
-  add_exact_counts(size, begin, end, search, scratch.bits, exact_bits, output);
+/// The confirmation of a tile whose filter has filled the scratch, inlined into the AVX2
+/// scan.
+QUILLSTONE_VECTOR_OP void confirm_tile(const char* text, std::size_t size, std::size_t begin,
+                                       std::size_t end, const MultiSearch& search,
+                                       TileScratch& scratch, std::size_t count,
+                                       const std::uint64_t* exact_bits, std::uint64_t* counts) {
+  confirm_candidates_avx2(text, size, begin, search, scratch.bits, scratch.candidates, count,
+                          scratch.frame_hits, counts);
+  add_exact_counts(size, begin, end, search, scratch.bits, exact_bits, counts);
 }
 
-}  // namespace
+}  // namespace quillstone::avx2
+
+// The vector header and confirm_tile first: the generic body uses both.
+#include "search/one_pass_filter.h"
+
+namespace quillstone {
 
 // The AVX-512 tile scan's confirmation: the same code as the AVX2 scan's, which its target
 // (a superset of AVX2) may call. One call per tile, out of line, so that the AVX2 scan
 // keeps its confirmation inlined as it was.
-__attribute__((target("avx2,bmi,popcnt"), aligned(64))) void confirm_tile_avx2(
-    const char* text, std::size_t size, std::size_t begin, std::size_t end,
-    const MultiSearch& search, TileScratch& scratch, std::size_t count,
-    const std::uint64_t* exact_bits, TileOutput& output) {
-  confirm_candidates_avx2(text, size, begin, search, scratch.bits, scratch.candidates, count,
-                          scratch.frame_hits, output);
-  add_exact_counts(size, begin, end, search, scratch.bits, exact_bits, output);
+__attribute__((aligned(64))) void confirm_tile_avx2(const char* text, std::size_t size,
+                                                    std::size_t begin, std::size_t end,
+                                                    const MultiSearch& search, TileScratch& scratch,
+                                                    std::size_t count,
+                                                    const std::uint64_t* exact_bits,
+                                                    std::uint64_t* counts) {
+  avx2::confirm_tile(text, size, begin, end, search, scratch, count, exact_bits, counts);
 }
 
 // Aligned to a cache line, so that the speed of its loops does not hang on the code that
 // is linked before it: with 20 strings of a over a text of a, where every position
 // matches, a change elsewhere that moved it made the whole run 1.2 times as long.
-__attribute__((target("avx2,bmi,popcnt"), aligned(64))) void scan_tile_avx2(
-    const char* text, std::size_t size, std::size_t begin, std::size_t end,
-    const MultiSearch& search, TileScratch& scratch, TileOutput& output) {
-  if (search.low_nibbles) {
-    scan_tile_with_avx2<true>(text, size, begin, end, search, scratch, output);
-  } else {
-    scan_tile_with_avx2<false>(text, size, begin, end, search, scratch, output);
-  }
+__attribute__((aligned(64))) void scan_tile_avx2(const char* text, std::size_t size,
+                                                 std::size_t begin, std::size_t end,
+                                                 const MultiSearch& search, TileScratch& scratch,
+                                                 std::uint64_t* counts) {
+  avx2::scan_tile(text, size, begin, end, search, scratch, counts);
 }
 
 }  // namespace quillstone
+QUILLSTONE_END_TARGET_REGION
 
 #endif  // QUILLSTONE_X86_64

@@ -6,10 +6,9 @@
 
 #include <cstddef>
 
-namespace quillstone {
+#include "search/text_bytes.h"
 
-/// A line with this many bytes or more before its LF is long.
-inline constexpr std::size_t kLongLine = 1024;
+namespace quillstone {
 
 /// What a shape scan learns about the text, which is taken to begin at a line start. The
 /// scan stops at the first 0x00 or 0x1A byte or at the end of the first long line,

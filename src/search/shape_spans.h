@@ -1,11 +1,8 @@
 #pragma once
 
-// What the SSE2, AVX2 and AVX-512 shape scans share: the walk over clean spans and the steps
-// between them. Each width gives its own two loops (skip_clean_spans, step_masks). They
-// stay apart rather than being one template over a few vector operations: the AVX2
-// instantiation would need target("avx2") and the SSE2 one must not have it, but a
-// template carries one set of attributes for all its instantiations, and GCC and Clang
-// refuse to inline an always-inline AVX2 operation into a function compiled without it.
+// What the shape scans share: the span length, the scalar finish, and the walk over clean
+// spans and the steps between them. Each width's span and step tests are written once in
+// shape_span_test.h.
 
 #include <cstddef>
 #include <cstdint>

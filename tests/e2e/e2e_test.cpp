@@ -273,21 +273,22 @@ std::string quoted(const std::string& word) {
   return text + "'";
 }
 
-/// The environment with a UTF-8 locale (C.UTF-8) in place of the one given.
-std::vector<std::string> utf8_environment() {
+/// The environment with the locale `locale` in place of the one given.
+std::vector<std::string> environment_in(const std::string& locale) {
   std::vector<std::string> words;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
     if (!text.starts_with("LC_") && !text.starts_with("LANG=")) words.emplace_back(text);
   }
-  words.emplace_back("LC_ALL=C.UTF-8");
+  words.emplace_back("LC_ALL=" + locale);
   return words;
 }
 
-/// Runs the program under `script`, in a UTF-8 locale, with both streams on the same
+/// Runs the program under `script`, in the locale `locale`, with both streams on the same
 /// terminal, or with both redirected into a file when `redirected`. Returns what the
 /// terminal or the file received, in the order written, and the status.
-Launched launch_under_script(const std::vector<std::string>& arguments, bool redirected) {
+Launched launch_under_script(const std::vector<std::string>& arguments, bool redirected,
+                             const std::string& locale = "C.UTF-8") {
   const quillstone::testing::ScopedWorkDir work;  // where the redirected run's file goes
   // The terminal passes the bytes on as written, with no CR added before each LF.
   std::string command = "stty -onlcr && exec";
@@ -296,7 +297,7 @@ Launched launch_under_script(const std::vector<std::string>& arguments, bool red
   if (redirected) command += " >streams 2>&1";
   std::vector<std::string> words = {"script", "-qec", command, "/dev/null"};
   std::vector<char*> argv = null_ended_list(words);
-  std::vector<std::string> environment = utf8_environment();
+  std::vector<std::string> environment = environment_in(locale);
   std::vector<char*> envp = null_ended_list(environment);
 
   int out_pipe[2];
@@ -366,6 +367,10 @@ TEST(Terminal, ShowsTextsInUtf8AndRedirectedKeepsShiftJis) {
     const Launched redirected = launch_under_script(run.arguments, true);
     EXPECT_EQ(redirected.status, run.status) << name;
     EXPECT_EQ(redirected.out, run.redirected) << name << " redirected";
+    // The terminal alone does not decide: one whose locale is not UTF-8 gets Shift_JIS.
+    const Launched other_locale = launch_under_script(run.arguments, false, "C");
+    EXPECT_EQ(other_locale.status, run.status) << name;
+    EXPECT_EQ(other_locale.out, run.redirected) << name << " at a terminal in the C locale";
   }
 }
 

@@ -5,7 +5,8 @@
 #  - over a folder of Japanese, spaced and cmd-special names, names CP932 lacks, a byte
 #    that is no UTF-8, a dangling link, a FIFO and a folder named *.log: rows in bytewise
 #    order with the file-name cells in CP932 (from UTF-8, under C as well, and from
-#    EUC-JP), the failed and the skipped named, status 1;
+#    EUC-JP), the failed and the skipped named, status 1, the program's message in
+#    UTF-8 at a terminal whose locale is UTF-8;
 #  - with a log removed before its turn, a program that fails on one log or ends with
 #    status 0 but a message, a cut row or two lines, and runs that must leave the CSV
 #    there was before as it was: interrupted (the run under way stopped too), killed, a
@@ -100,8 +101,19 @@ for locale in C.UTF-8 C; do
   [ "$(cat "$work/err")" = "$want_err" ] ||
     fail "under $locale the FIFO and the file that cannot be opened are not named: $(cat -v "$work/err")"
 done
+# At a terminal whose locale is UTF-8 the program's message shows as UTF-8 text, as the
+# program itself shows it there; under C it stays the CP932 bytes.
+for locale in C.UTF-8 C; do
+  want_shown=$want_err
+  [ "$locale" = C ] || want_shown=${want_err%"$cannot_open"}ファイルがオープンできません
+  status=0
+  shown=$(cd "$work/elsewhere" && LC_ALL=$locale QUILLSTONE=../quillstone-copy \
+    timeout 60 script -qec "stty -onlcr && exec '$collect' ../logs out.csv" /dev/null) || status=$?
+  [ "$status" -eq 1 ] || fail "status $status at a terminal under $locale, not 1"
+  [ "$shown" = "$want_shown" ] || fail "at a terminal under $locale the messages show as $(cat -v <<< "$shown")"
+done
 rm "$logs_dir/fifo.log"
-echo "collect_test: names of every kind in bytewise order, cells in CP932, the failed and the FIFO named"
+echo "collect_test: names of every kind in bytewise order, cells in CP932, the failed and the FIFO named, in UTF-8 at a UTF-8 terminal"
 
 # Under an EUC-JP locale the names are EUC-JP: 表示 is C9 BD BC A8 there, and 0xFF no
 # character.
