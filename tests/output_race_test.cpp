@@ -26,6 +26,7 @@
 #include "support/filling_file_sink.h"
 #include "support/run_capture.h"
 #include "support/temp_dir.h"
+#include "support/write_lease.h"
 
 namespace quillstone {
 namespace {
@@ -71,7 +72,8 @@ class LineAppender {
   explicit LineAppender(const std::string& path) {
     int stop[2];
     int count[2];
-    if (::pipe(stop) != 0 || ::pipe(count) != 0) return;
+    struct stat before {};
+    if (::stat(path.c_str(), &before) != 0 || ::pipe(stop) != 0 || ::pipe(count) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
       ::close(stop[1]);
@@ -82,6 +84,15 @@ class LineAppender {
     ::close(count[1]);
     stop_ = stop[1];
     count_ = count[0];
+    // The runs begin only once its first line is in, so that they meet its lines on a
+    // busy machine too, where it may be scheduled late.
+    const auto give_up = std::chrono::steady_clock::now() + kLongestAppending;
+    struct stat now {};
+    while (::stat(path.c_str(), &now) == 0 && now.st_size == before.st_size &&
+           std::chrono::steady_clock::now() < give_up) {
+      const timespec pause{0, 1'000'000};
+      ::nanosleep(&pause, nullptr);
+    }
   }
 
   /// Stops it; the number of lines it wrote, or -1 when it failed.
@@ -175,6 +186,17 @@ void expect_every_line_kept(const std::string& path, long lines) {
                                 << kept.size() << " are in the file, not all as written";
 }
 
+/// Some rows were cut back, so that the cut itself met the other program. Where no write
+/// lease is granted (the work folder's file system), none can be, and only the lines kept
+/// were checked: the test is then reported as skipped.
+void expect_some_taken_back(const Outcomes& outcomes) {
+  if (!testing::cut_backs_possible_here()) {
+    EXPECT_EQ(outcomes.taken_back, 0);
+    GTEST_SKIP() << "no write lease here: no row could be cut back";
+  }
+  EXPECT_GT(outcomes.taken_back, 0) << "no row was ever cut back beside the other program";
+}
+
 TEST(OutputRace, AnotherProgramsLinesOutliveRowsThatFailPartWay) {
   testing::ScopedWorkDir work;
   const std::string path = (work.path() / "counts.csv").string();
@@ -190,7 +212,7 @@ TEST(OutputRace, AnotherProgramsLinesOutliveRowsThatFailPartWay) {
   expect_every_line_kept(path, other.stop());
   EXPECT_EQ(outcomes.other, 0);
   EXPECT_EQ(outcomes.not_begun, 0);
-  EXPECT_GT(outcomes.taken_back, 0) << "no row was ever cut back beside the other program";
+  expect_some_taken_back(outcomes);
 }
 
 /// Counts of Outcomes, written by the child process that runs under the limit.
@@ -245,7 +267,7 @@ TEST(OutputRace, AnotherProgramsLinesOutliveRowsAtAFileSizeLimit) {
   expect_every_line_kept(path, other.stop());
   EXPECT_EQ(outcomes.other, 0);
   EXPECT_GT(outcomes.not_begun, 0) << "no row was held back by the check before it";
-  EXPECT_GT(outcomes.taken_back, 0) << "no row was ever cut back beside the other program";
+  expect_some_taken_back(outcomes);
 }
 
 }  // namespace

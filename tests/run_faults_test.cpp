@@ -24,6 +24,7 @@
 #include "support/filling_file_sink.h"
 #include "support/run_capture.h"
 #include "support/temp_dir.h"
+#include "support/write_lease.h"
 
 namespace quillstone {
 namespace {
@@ -213,6 +214,8 @@ const std::string kPartialRowLeft = as_written(std::string(kPartialRowLeftMessag
 TEST_P(OutputFile, RowThatFailsIsTakenBackWhenTheFileWasWrittenAtItsEnd) {
   const FileFaultCase& c = GetParam();
   testing::ScopedWorkDir work;
+  const bool cut_due = c.room > 0 && c.other == Other::Nothing && c.opened != Opened::AtItsStart;
+  if (cut_due && !testing::cut_backs_possible_here()) GTEST_SKIP() << "no write lease here";
   work.write_file("app.log", kAppLog);
   work.write_file("counts.csv", c.before);
   const int descriptor = open_as("counts.csv", c.opened);
@@ -267,6 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OutputFile, NextAppendedRowStartsOnALineOfItsOwn) {
   testing::ScopedWorkDir work;
+  if (!testing::cut_backs_possible_here()) GTEST_SKIP() << "no write lease here";
   work.write_file("app.log", kAppLog);
   work.write_file("counts.csv", kHeaderRow);
   const std::vector<Argument> views(kDataRun.begin(), kDataRun.end());

@@ -32,8 +32,9 @@ std::optional<std::int64_t> current_size(int descriptor) {
   if (::_fstat64(descriptor, &status) != 0) return std::nullopt;
   return status.st_size;
 }
-/// Windows cannot tell whether another handle has the file open, and the handles a
-/// shell redirects to share writing; the size check before the cut is all there is.
+/// Nothing the run can ask of the handle it is given tells whether another handle has
+/// the file open, and the handles a shell redirects to share writing; the size check
+/// before the cut is all there is.
 bool cut_back_alone(int descriptor, std::int64_t start, std::int64_t smallest,
                     std::int64_t largest) {
   const std::optional<std::int64_t> size = current_size(descriptor);
@@ -79,7 +80,10 @@ bool beyond_size_limit(std::int64_t offset, std::size_t length) {
 }
 
 /// Asks the file system for the blocks the bytes need, without changing the file's size:
-/// only a refusal for want of room is an answer.
+/// only a refusal for want of room is an answer. Blocks that a row then does not fill (a
+/// refusal part-way, a write that fails later) stay the file's past its end, where the
+/// next row goes; a cut gives them back, and nothing else may, since another program may
+/// be appending into them.
 bool no_room_for(int descriptor, std::int64_t offset, std::size_t length) {
 #ifdef __linux__
   if (::fallocate(descriptor, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
