@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -410,6 +411,58 @@ TEST(RangeCounting, RangesTakenInTurnJoinAsOnePass) {
         << slot;
   }
   EXPECT_LE(file.bytes_read.load(), 2 * text.size());
+}
+
+// Memory that runs out while a range is counted (here a read that throws std::bad_alloc,
+// as an allocation on the way would): the range is counted again, on the first thread
+// once the others are done, then the whole file on one thread; only when even that runs
+// out does the count throw, with the results left as they were.
+class MemoryShortFile final : public RandomAccessSource {
+ public:
+  MemoryShortFile(std::string_view bytes, std::uint64_t at, int failures)
+      : file_(bytes), at_(at), failures_(failures) {}
+  std::int64_t size() const override { return file_.size(); }
+  ReadResult read_at(std::uint64_t offset, char* destination, std::size_t capacity) const override {
+    if (offset <= at_ && at_ < offset + capacity && failures_.fetch_sub(1) > 0)
+      throw std::bad_alloc();
+    return file_.read_at(offset, destination, capacity);
+  }
+
+ private:
+  testing::MemoryFile file_;
+  std::uint64_t at_;
+  mutable std::atomic<int> failures_;
+};
+
+TEST(RangeCounting, ARangeOutOfMemoryIsCountedAgainAndOnlyOneThreadShortEndsTheCount) {
+  std::string text;
+  for (int line = 0; text.size() < (7u << 20); ++line) {
+    text += line % 40000 < 25000 ? "ERROR " : "WARN ";
+    text += numbered("ID=", line % 13 + 100) + "\n";
+  }
+  const Options options{
+      .patterns = {"ERROR", "WARN"}, .longest_run = true, .marker = "ID=", .value_length = 3};
+  const CountResults whole = count_text(text, options);
+  // Once: the range again on the first thread. Twice: that fails too, and one thread
+  // counts the file. A read that always throws: no thread can count it.
+  for (const int failures : {1, 2, std::numeric_limits<int>::max()}) {
+    for (const std::uint64_t at : {std::uint64_t{100}, std::uint64_t{5u << 20}}) {
+      const MemoryShortFile file(text, at, failures);
+      CountResults results;
+      if (failures == std::numeric_limits<int>::max()) {
+        EXPECT_THROW(static_cast<void>(count_in_ranges(file, request_for(options), results, 4)),
+                     std::bad_alloc);
+        EXPECT_EQ(results.occurrences, CountResults{}.occurrences);
+        EXPECT_EQ(results.value_count(), 0);
+        continue;
+      }
+      ASSERT_EQ(count_in_ranges(file, request_for(options), results, 4), CountStatus::Counted)
+          << failures << " at " << at;
+      EXPECT_EQ(results.occurrences, whole.occurrences) << failures << " at " << at;
+      EXPECT_EQ(results.max_run, whole.max_run) << failures << " at " << at;
+      EXPECT_EQ(listed_values(results), listed_values(whole)) << failures << " at " << at;
+    }
+  }
 }
 
 // Read faults. The input is a log in memory whose reads fail wherever they would take in

@@ -285,6 +285,19 @@ TEST(OutputFile, NextAppendedRowStartsOnALineOfItsOwn) {
   EXPECT_EQ(file_bytes("counts.csv"), kHeaderRow + kRowInFile);
 }
 
+// A run that cannot have the memory for its own command line still says so, without any
+// buffer: the banner, the read-failure message, the line end, status 1; and where even
+// the line end cannot be written, that message too.
+TEST(MemoryFaults, RunWithoutMemoryReportsAsAFailedRead) {
+  for (const std::size_t room : {ScriptedSink::kNever, std::size_t{0}}) {
+    ScriptedSink out(room, ScriptedSink::kNever);
+    ScriptedSink err(ScriptedSink::kNever, 3);  // a few bytes a call
+    EXPECT_EQ(run_without_memory(out, err), 1);
+    EXPECT_EQ(out.bytes(), room == 0 ? "" : "\r\n");
+    EXPECT_EQ(err.bytes(), banner_bytes() + kCannotRead + (room == 0 ? kCannotWrite : ""));
+  }
+}
+
 #ifdef __linux__
 // A file of another owner: the kernel gives no lease on it, so the part of the row stays.
 // Run as root, a child process takes the user id 65534 and writes a root's file that

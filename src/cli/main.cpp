@@ -1,3 +1,5 @@
+#include <new>
+
 #include "cli/command_line.h"
 #include "cli/console.h"
 #include "cli/run.h"
@@ -26,12 +28,17 @@ int main(int argc, char** argv) {
   // already in the file can be taken back and the run can say why it failed.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
-  const quillstone::CommandLine line = quillstone::command_line(argc, argv);
   quillstone::DescriptorSink out(1);
   quillstone::DescriptorSink err(2);
   quillstone::Consoles consoles;
   consoles.err_is_console = quillstone::is_console(2);
   consoles.out_charset = quillstone::charset_shown(1);
   consoles.err_charset = quillstone::charset_shown(2);
-  return quillstone::run(line.arguments, out, err, consoles);
+  try {
+    const quillstone::CommandLine line = quillstone::command_line(argc, argv);
+    return quillstone::run(line.arguments, out, err, consoles);
+  } catch (const std::bad_alloc&) {
+    // run() reports its own; this is the command line's copy.
+    return quillstone::run_without_memory(out, err, consoles.err_charset);
+  }
 }

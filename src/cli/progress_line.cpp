@@ -1,6 +1,7 @@
 #include "cli/progress_line.h"
 
 #include <cstdio>
+#include <new>
 #include <system_error>
 
 namespace quillstone {
@@ -28,6 +29,8 @@ ProgressLine::ProgressLine(TextStream& err, const ReadProgress& read, std::int64
     drawer_ = std::thread(&ProgressLine::keep_drawing, this);
   } catch (const std::system_error&) {
     // No thread to be had: the count goes on without a progress line.
+  } catch (const std::bad_alloc&) {
+    // Nor memory for one.
   }
 }
 
@@ -42,9 +45,13 @@ ProgressLine::~ProgressLine() {
   // was written would wait for it for ever.
   const InterruptBlanking::HeldInterrupts held;
   if (shown_width_ != 0 && interrupts_.begin_write()) {
-    err_.write("\r");
-    err_.write(std::string(shown_width_, ' '));
-    err_.write("\r");
+    try {
+      err_.write("\r");
+      err_.write(std::string(shown_width_, ' '));
+      err_.write("\r");
+    } catch (const std::bad_alloc&) {
+      // Not blanked out: the console keeps the last line, the row still comes after it.
+    }
     err_.flush();
     interrupts_.end_write(0);
   }
@@ -79,15 +86,24 @@ void ProgressLine::keep_drawing() {
   if (wake_.wait_for(lock, kQuietStart, [this] { return stopping_; })) return;
   do {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
-    std::string line = text(read_.load(std::memory_order_relaxed), total_, elapsed.count());
-    // Pad over what a longer earlier line left on the console.
-    const std::size_t width = line.size();
-    if (width < shown_width_) line.append(shown_width_ - width, ' ');
+    std::string line;
+    try {
+      line = text(read_.load(std::memory_order_relaxed), total_, elapsed.count());
+      // Pad over what a longer earlier line left on the console.
+      const std::size_t width = line.size();
+      if (width < shown_width_) line.append(shown_width_ - width, ' ');
+    } catch (const std::bad_alloc&) {
+      continue;  // no line this time; the count does not depend on it
+    }
     if (!interrupts_.begin_write()) return;  // the line is being blanked for good
-    err_.write("\r");
-    err_.write(line);
+    try {
+      err_.write("\r");
+      err_.write(line);
+      shown_width_ = line.size();
+    } catch (const std::bad_alloc&) {
+      // The line shown stays as wide as it was.
+    }
     err_.flush();
-    shown_width_ = line.size();
     interrupts_.end_write(shown_width_);
   } while (!wake_.wait_for(lock, kRedrawEvery, [this] { return stopping_; }));
 }

@@ -33,7 +33,15 @@ struct Consoles {
 /// given, `out` is asked to take back the part it got, before the message, and a second
 /// message follows when part of it stays. Standard error is written as well as it can be;
 /// a fault there changes neither the row nor the status.
+/// Memory that the run needs and cannot have (for its settings, its count, its row) ends
+/// it as an input that cannot be read does: that message, a row of the whole cells
+/// written so far (the file name's at most), and status 1.
 int run(std::span<const Argument> arguments, ByteSink& out, ByteSink& err,
         const Consoles& consoles = {});
+
+/// A run that cannot have the memory to read its own command line: the banner, the
+/// message of an input that cannot be read, the line end alone, and status 1, written
+/// without any buffer.
+int run_without_memory(ByteSink& out, ByteSink& err, TextCharset err_charset = TextCharset::Cp932);
 
 }  // namespace quillstone

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,14 +68,24 @@ void prepare_block_searches(BlockSearches& searches, const CountRequest& request
 class SharedSearches {
  public:
   /// The searches, prepared by `prepare` on the first call; later calls wait for it.
+  /// Throws std::bad_alloc, in every call, when preparing them ran out of memory: the
+  /// exception is kept from crossing call_once, which not every C++ runtime survives.
   template <class Prepare>
   const BlockSearches& get(Prepare&& prepare) {
-    std::call_once(once_, [&] { prepare(searches_); });
+    std::call_once(once_, [&] {
+      try {
+        prepare(searches_);
+      } catch (const std::bad_alloc&) {
+        out_of_memory_ = true;
+      }
+    });
+    if (out_of_memory_) throw std::bad_alloc();
     return searches_;
   }
 
  private:
   std::once_flag once_;
+  bool out_of_memory_ = false;
   BlockSearches searches_;
 };
 

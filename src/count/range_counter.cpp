@@ -5,10 +5,10 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
+#include <new>
 #include <utility>
 
+#include "count/counting_threads.h"
 #include "count/record.h"
 #include "count/value_collector.h"
 
@@ -315,46 +315,146 @@ struct RangeCount {
   bool counted = false;  ///< false: the range had no start of its own and holds nothing
   bool met_end_mark = false;
   bool read_failed = false;
+  /// The memory its count needed beside the thread's own could not be had: it is counted
+  /// again once the other threads are done.
+  bool out_of_memory = false;
 };
 
-/// Finds where range `k` begins and counts it to its end.
-void count_range(const RandomAccessSource& source, StartTable& starts, std::size_t k,
-                 const CountRequest& request, std::size_t block_size, const SearchKernel& kernel,
-                 SharedSearches& searches, const BlockCounter::Memory& memory, RangeCount& count) {
-  const std::unique_ptr<RandomAccessSource> own_reader = source.reader_for_thread();
-  const RandomAccessSource& reader = own_reader ? *own_reader : source;
-  const StartSearch begin = starts.start_of(k, reader);
+/// What every thread of a count shares.
+struct RangeWork {
+  const RandomAccessSource& source;
+  StartTable& starts;
+  std::atomic<std::size_t>& next;  ///< the range no thread has taken yet
+  const CountRequest& request;
+  std::size_t block_size;
+  const SearchKernel& kernel;
+  SharedSearches& searches;
+  std::vector<RangeCount>& counts;
+};
+
+/// One thread's part: the shared work and its own counter memory.
+struct ThreadWork {
+  const RangeWork* work;
+  const BlockCounter::Memory* memory;
+  bool threaded;  ///< false: the only thread of the count
+};
+
+/// Finds where range `k` begins and counts it to its end, with the searches `searches`.
+void count_range(const RangeWork& work, SharedSearches& searches, std::size_t k,
+                 const BlockCounter::Memory& memory) {
+  RangeCount& count = work.counts[k];
+  const std::unique_ptr<RandomAccessSource> own_reader = work.source.reader_for_thread();
+  const RandomAccessSource& reader = own_reader ? *own_reader : work.source;
+  const StartSearch begin = work.starts.start_of(k, reader);
   if (begin.outcome == StartSearch::Outcome::NoLf) return;
   count.counted = true;
   if (begin.outcome == StartSearch::Outcome::ReadFailed) {
     count.read_failed = true;
     return;
   }
-  RangeSource range(reader, starts, k, begin.start);
-  BlockCounter counter(request, count.results, block_size, kernel, &searches, &memory);
+  RangeSource range(reader, work.starts, k, begin.start);
+  BlockCounter counter(work.request, count.results, work.block_size, work.kernel, &searches,
+                       &memory);
   counter.count(range);
   count.met_end_mark = counter.met_end_mark();
   count.read_failed = counter.read_failed();
 }
 
 /// Counts the ranges no other thread has taken, taking the next in file order as each is
-/// done, with `buffer` as the block buffer.
-void count_ranges_in_turn(const RandomAccessSource& source, StartTable& starts,
-                          std::atomic<std::size_t>& next, const CountRequest& request,
-                          std::size_t block_size, const SearchKernel& kernel,
-                          SharedSearches& searches, const BlockCounter::Memory& memory,
-                          std::vector<RangeCount>& counts, bool threaded) {
-  if (threaded) {
+/// done. A range whose count runs out of memory is marked so, and the thread takes no
+/// more: its memory is short, not the others'.
+void count_ranges_in_turn(const ThreadWork& mine) {
+  const RangeWork& work = *mine.work;
+  if (mine.threaded) {
     // Written here, the buffer's pages are faulted in by this thread alone. Left to the
     // first read, they were faulted in inside the kernel's copy, which on Linux takes the
     // lock of the whole address space for each page, and waits there behind every other
     // thread mapping its stack or heap: on 15 CPUs and a 256 MiB log, most first reads
     // still took 2 to 11 ms, all ending together.
-    std::memset(memory.block, 0, BlockMemory::buffer_size(block_size));
+    std::memset(mine.memory->block, 0, BlockMemory::buffer_size(work.block_size));
   }
-  for (std::size_t k = next.fetch_add(1); k < counts.size(); k = next.fetch_add(1)) {
-    count_range(source, starts, k, request, block_size, kernel, searches, memory, counts[k]);
+  for (std::size_t k = work.next.fetch_add(1); k < work.counts.size(); k = work.next.fetch_add(1)) {
+    try {
+      count_range(work, work.searches, k, *mine.memory);
+    } catch (const std::bad_alloc&) {
+      work.counts[k] = RangeCount{};
+      work.counts[k].out_of_memory = true;
+      return;
+    }
   }
+}
+
+void count_ranges_on_thread(void* mine) { count_ranges_in_turn(*static_cast<ThreadWork*>(mine)); }
+
+/// The bytes of one thread's counter memory, rounded up to whole pages: each thread's
+/// memory begins on a page of its own.
+std::size_t memory_step(std::size_t block_size, const CountRequest& request) {
+  return (BlockMemory::size(block_size, request) + kPage - 1) / kPage * kPage;
+}
+
+/// The counter memory of as many of `thread_count` threads as it can be had for, in one
+/// allocation, and how many that is; none when not even one thread's can be had. A
+/// buffer of its own per thread is a mapping of its own, and its first read faults in
+/// its pages while the other threads map theirs and their stacks: on 15 CPUs most
+/// threads' first read of a 256 MiB log waited 4 to 12 ms for one another so.
+std::unique_ptr<char[]> memory_for_threads(std::size_t step, std::size_t& thread_count) {
+  for (; thread_count > 0; --thread_count) {
+    // Left uninitialised: each counter writes what it reads.
+    if (char* memory = new (std::nothrow) char[step * thread_count])
+      return std::unique_ptr<char[]>(memory);
+  }
+  return nullptr;
+}
+
+/// count_in_ranges on up to `thread_count` threads; throws std::bad_alloc when the
+/// memory of one thread cannot be had.
+CountStatus count_on_threads(const RandomAccessSource& source, const CountRequest& request,
+                             CountResults& results, std::size_t thread_count,
+                             std::size_t block_size, const SearchKernel& kernel) {
+  const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(source.size(), 0));
+  const std::size_t step = memory_step(block_size, request);
+  const std::unique_ptr<char[]> memory = memory_for_threads(step, thread_count);
+  if (!memory) throw std::bad_alloc();
+  StartTable starts(cuts_for(size, thread_count));
+  std::vector<RangeCount> counts(starts.cuts().count());
+  SharedSearches searches;
+  std::atomic<std::size_t> next{0};
+  const RangeWork work{source, starts, next, request, block_size, kernel, searches, counts};
+  std::vector<BlockCounter::Memory> memory_of;
+  std::vector<ThreadWork> thread_work;
+  memory_of.reserve(thread_count);
+  thread_work.reserve(thread_count);
+  for (std::size_t t = 0; t < thread_count; ++t) {
+    memory_of.push_back(BlockMemory::lay_out(memory.get() + step * t, block_size, request));
+    thread_work.push_back({&work, &memory_of[t], thread_count > 1});
+  }
+
+  // Each thread finds the start of each range it takes, so the searches too run side by
+  // side. Where no more threads can be had, those started and this one count every range.
+  {
+    CountingThreads threads(thread_count - 1);
+    for (std::size_t t = 1; t < thread_count; ++t) {
+      if (!threads.start(count_ranges_on_thread, &thread_work[t])) break;
+    }
+    count_ranges_in_turn(thread_work[0]);
+  }
+  // The ranges that ran out of memory, again on this thread alone, now that the others'
+  // memory is back; with searches of their own, in case preparing the shared ones failed.
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    if (!counts[k].out_of_memory) continue;
+    counts[k] = RangeCount{};
+    SharedSearches own_searches;
+    count_range(work, own_searches, k, memory_of[0]);
+  }
+
+  for (const RangeCount& count : counts) {
+    if (!count.counted) continue;
+    if (count.read_failed) return CountStatus::ReadFailed;
+    join_range(results, count.results, request);
+    // Ranges after the end mark hold nothing one pass would read, their faults included.
+    if (count.met_end_mark) break;
+  }
+  return CountStatus::Counted;
 }
 
 }  // namespace
@@ -399,49 +499,15 @@ void join_range(CountResults& total, const CountResults& range, const CountReque
 CountStatus count_in_ranges(const RandomAccessSource& source, const CountRequest& request,
                             CountResults& results, std::size_t thread_count, std::size_t block_size,
                             const SearchKernel& kernel) {
-  const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(source.size(), 0));
   thread_count = std::max<std::size_t>(thread_count, 1);
-  StartTable starts(cuts_for(size, thread_count));
-  std::vector<RangeCount> counts(starts.cuts().count());
-  SharedSearches searches;
-  std::atomic<std::size_t> next{0};
-  // The memory of all threads' counters in one allocation, made before any thread
-  // starts and kept from range to range. A buffer of its own per thread is a mapping of
-  // its own, and its first read faults in its pages while the other threads map theirs
-  // and their stacks: on 15 CPUs most threads' first read of a 256 MiB log waited 4 to
-  // 12 ms for one another so.
-  // Each thread's memory begins on a page of its own.
-  const std::size_t memory_step =
-      (BlockMemory::size(block_size, request) + kPage - 1) / kPage * kPage;
-  const auto memory = std::make_unique_for_overwrite<char[]>(memory_step * thread_count);
-  std::vector<BlockCounter::Memory> memory_of;
-  for (std::size_t t = 0; t < thread_count; ++t)
-    memory_of.push_back(BlockMemory::lay_out(memory.get() + memory_step * t, block_size, request));
-
-  // Each thread finds the start of each range it takes, so the searches too run side by
-  // side.
-  std::vector<std::thread> threads;
-  for (std::size_t t = 1; t < thread_count; ++t) {
-    try {
-      threads.emplace_back(count_ranges_in_turn, std::cref(source), std::ref(starts),
-                           std::ref(next), std::cref(request), block_size, std::cref(kernel),
-                           std::ref(searches), std::cref(memory_of[t]), std::ref(counts), true);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: those started and this one count every range
-    }
+  try {
+    return count_on_threads(source, request, results, thread_count, block_size, kernel);
+  } catch (const std::bad_alloc&) {
+    if (thread_count == 1) throw;
   }
-  count_ranges_in_turn(source, starts, next, request, block_size, kernel, searches, memory_of[0],
-                       counts, thread_count > 1);
-  for (std::thread& thread : threads) thread.join();
-
-  for (const RangeCount& count : counts) {
-    if (!count.counted) continue;
-    if (count.read_failed) return CountStatus::ReadFailed;
-    join_range(results, count.results, request);
-    // Ranges after the end mark hold nothing one pass would read, their faults included.
-    if (count.met_end_mark) break;
-  }
-  return CountStatus::Counted;
+  // What the threads needed beside their buffers (the ranges' table, the searches) could
+  // not be had: one thread counts the file as one range.
+  return count_on_threads(source, request, results, 1, block_size, kernel);
 }
 
 std::size_t ranges_for(std::int64_t size, int cpus) {

@@ -38,7 +38,9 @@ void join_range(CountResults& total, const CountResults& range, const CountReque
 /// file with few or no LFs is thus counted side by side too. The results are those of one
 /// pass, byte for byte: a range that meets the 0x1A end mark ends the input there, and
 /// later ranges are left out. A failed read, or a source found shorter than its size,
-/// gives ReadFailed, and the results are then incomplete.
+/// gives ReadFailed, and the results are then incomplete. Where memory or a thread for
+/// every thread cannot be had, fewer threads count, down to this one alone; when not even
+/// its memory can be had, it throws std::bad_alloc and leaves the results as they were.
 [[nodiscard]] CountStatus count_in_ranges(const RandomAccessSource& source,
                                           const CountRequest& request, CountResults& results,
                                           std::size_t thread_count,

@@ -1,17 +1,32 @@
-// Fuzz target: the input's first bytes choose the options and comparison strings, the rest
-// is the file. Each input is counted by the engine with several block sizes and checked
-// against the plain reference counter, and the whole program runs on it in-process: every
-// row must be one line whose cells, read back as CSV and formulas, give the texts shown.
+// Fuzz target: the input's first bytes choose the options, the comparison strings and how
+// standard output fails, the rest is the file. Each input is counted by the engine with
+// several block sizes and checked against the plain reference counter, and the whole
+// program runs on it in-process: every row must be one line whose cells, read back as CSV
+// and formulas, give the texts shown. Each run is then made again into an output that
+// fails after a chosen number of bytes, in memory or in a real file under a file-size
+// limit: a row that fits must come out as before, one that does not must give status 1
+// (a misused run keeps its 2) and the write-failure message, and leave the file as it was
+// before the row.
 //
 // Layout: byte 0 option bits (1: -c, 2: -p, bits 2..5: value length - 1), byte 1 marker
-// length (0..7), byte 2 number of strings (0..5), then the marker, then for each string a
-// length byte (0..15) and its bytes; everything after that is the file.
+// length (0..7), byte 2 number of strings (0..5), byte 3 the output (bit 0: it fails,
+// bit 1: a file, not memory, bit 2: the file appended to, >>, not made empty, >), bytes 4
+// and 5 the bytes it takes before it fails (little-endian), then the marker, then for
+// each string a length byte (0..15) and its bytes; everything after that is the file.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +36,7 @@
 #include "report/byte_sink.h"
 #include "support/engine_count.h"
 #include "support/reference_counter.h"
+#include "support/run_capture.h"
 
 namespace {
 
@@ -140,14 +156,117 @@ std::vector<std::string> cells_read_back(const std::string& row) {
   return cells;
 }
 
+/// How standard output fails in the second run of each row.
+struct OutputFault {
+  bool fails = false;     ///< false: it takes every byte
+  bool file = false;      ///< a regular file under a file-size limit, else memory
+  bool appended = false;  ///< the file opened for appending (>>) and holding a row already
+  std::size_t takes = 0;  ///< bytes it takes before it fails
+};
+
+/// An output in memory that fails once it holds `takes` bytes.
+class FailingSink final : public quillstone::ByteSink {
+ public:
+  explicit FailingSink(std::size_t takes) : takes_(takes) {}
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::optional<std::size_t> write_some(std::string_view bytes) override {
+    if (bytes_.size() >= takes_) return std::nullopt;
+    const std::size_t taken = std::min(bytes.size(), takes_ - bytes_.size());
+    bytes_.append(bytes.substr(0, taken));
+    return taken;
+  }
+  std::size_t takes_;
+  std::string bytes_;
+};
+
+std::string file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Output {
+  std::string before;  ///< what the output held before the run
+  std::string after;
+  std::string err;
+  int status = -1;
+};
+
+/// One run into a regular file that the limit lets grow `takes` bytes past what it held.
+Output run_into_file(const std::vector<quillstone::Argument>& views, const OutputFault& fault) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("quillstone-fuzz-out-" + std::to_string(::getpid()));
+  Output output;
+  if (fault.appended) output.before = "=\"Fname\",\r\n";
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << output.before;
+  }
+  const int descriptor = ::open(path.c_str(), O_WRONLY | (fault.appended ? O_APPEND : O_TRUNC));
+  if (descriptor < 0) fail("no output file", "");
+  rlimit unlimited{};
+  ::getrlimit(RLIMIT_FSIZE, &unlimited);
+  rlimit limited = unlimited;
+  limited.rlim_cur = output.before.size() + fault.takes;
+  if (fault.fails) ::setrlimit(RLIMIT_FSIZE, &limited);
+  quillstone::DescriptorSink out(descriptor);
+  quillstone::StringSink err;
+  output.status = quillstone::run(views, out, err);
+  ::setrlimit(RLIMIT_FSIZE, &unlimited);
+  ::close(descriptor);
+  output.after = file_bytes(path);
+  output.err = err.bytes();
+  std::filesystem::remove(path);
+  return output;
+}
+
+Output run_into_memory(const std::vector<quillstone::Argument>& views, const OutputFault& fault) {
+  FailingSink out(fault.fails ? fault.takes : std::numeric_limits<std::size_t>::max());
+  quillstone::StringSink err;
+  Output output;
+  output.status = quillstone::run(views, out, err);
+  output.after = out.bytes();
+  output.err = err.bytes();
+  return output;
+}
+
+/// The run again into the failing output: a row that fits comes out as it did; one that
+/// does not gives status 1 (or the run's own, when that was not 0) and the message after
+/// the banner, and leaves a file as it was before the row (an output in memory, which
+/// cannot be taken back, holds a part of it).
+void check_failing_output(const std::vector<quillstone::Argument>& views, const OutputFault& fault,
+                          const std::string& row, int status) {
+  const Output got = fault.file ? run_into_file(views, fault) : run_into_memory(views, fault);
+  if (!fault.fails || fault.takes >= row.size()) {
+    if (got.status != status) fail("another status where the row fits", got.after);
+    if (got.after != got.before + row) fail("another row where it fits", got.after);
+    return;
+  }
+  const std::string message =
+      quillstone::testing::as_written(std::string(quillstone::kCannotWriteMessage.cp932));
+  const std::string banner = quillstone::testing::banner_bytes();
+  // A failed output makes a run that went well fail; a run that had failed already, or
+  // was misused, keeps its own status.
+  const int failed = status == quillstone::kDone ? quillstone::kFailed : status;
+  if (got.status != failed) fail("another status where the row does not fit", got.after);
+  if (got.err.rfind(banner, 0) != 0 || got.err.find(message, banner.size()) == std::string::npos)
+    fail("no write-failure message where the row does not fit", got.err);
+  const bool as_before = fault.file
+                             ? got.after == got.before
+                             : got.after.size() <= fault.takes && row.rfind(got.after, 0) == 0;
+  if (!as_before) fail("an output not as it was where the row does not fit", got.after);
+}
+
 /// The cells of the row that a run with these arguments writes, which must end with
-/// `status`.
+/// `status`; then the same run into the failing output.
 std::vector<std::string> run_cells(const std::vector<std::string>& arguments,
-                                   int status = quillstone::kDone) {
+                                   const OutputFault& fault, int status = quillstone::kDone) {
   std::vector<quillstone::Argument> views(arguments.begin(), arguments.end());
   quillstone::StringSink out;
   quillstone::StringSink err;
   if (quillstone::run(views, out, err) != status) fail("a run of another status", out.bytes());
+  check_failing_output(views, fault, out.bytes(), status);
   return cells_read_back(out.bytes());
 }
 
@@ -166,7 +285,7 @@ void expect_cells(const std::vector<std::string>& got, const std::vector<std::st
 
 /// Runs the program on the input as a header run and as a data run over a file whose
 /// name holds the first string's bytes, and checks every cell it reads back.
-void run_program(const PlainOptions& options, const std::string& file) {
+void run_program(const PlainOptions& options, const std::string& file, const OutputFault& fault) {
   std::string name_bytes = options.patterns.empty() ? "" : options.patterns[0];
   std::erase(name_bytes, '/');
   const auto path = std::filesystem::temp_directory_path() /
@@ -201,7 +320,7 @@ void run_program(const PlainOptions& options, const std::string& file) {
   }
   std::vector<std::string> header_arguments = {"-h"};
   header_arguments.insert(header_arguments.end(), arguments.begin(), arguments.end());
-  expect_cells(run_cells(header_arguments), header, "header");
+  expect_cells(run_cells(header_arguments, fault), header, "header");
 
   const PlainCounts counts = quillstone::testing::reference_count(file, decoded);
   std::vector<std::string> data = {shown(path.string())};
@@ -215,19 +334,29 @@ void run_program(const PlainOptions& options, const std::string& file) {
   // A string and the file: the run counts; the file alone: it names the file only, and
   // says how to call the program.
   if (decoded.patterns.empty()) data.resize(1);
-  expect_cells(
-      run_cells(arguments, decoded.patterns.empty() ? quillstone::kMisused : quillstone::kDone),
-      data, "data");
+  expect_cells(run_cells(arguments, fault,
+                         decoded.patterns.empty() ? quillstone::kMisused : quillstone::kDone),
+               data, "data");
   std::filesystem::remove(path);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // A file-size limit fails a write, as it does in the program, instead of ending it.
+  static const bool limit_signal_ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+  (void)limit_signal_ignored;
   Reader reader(data, size);
   const std::uint8_t option_bits = reader.byte();
   const std::size_t marker_length = reader.byte() % 8;
   const std::size_t string_count = reader.byte() % 6;
+  const std::uint8_t output_bits = reader.byte();
+  OutputFault fault;
+  fault.fails = (output_bits & 1) != 0;
+  fault.file = (output_bits & 2) != 0;
+  fault.appended = (output_bits & 4) != 0;
+  fault.takes = reader.byte();
+  fault.takes |= static_cast<std::size_t>(reader.byte()) << 8;
   PlainOptions options;
   options.longest_run = (option_bits & 1) != 0;
   options.values = (option_bits & 2) != 0;
@@ -261,6 +390,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     }
   }
-  run_program(options, file);
+  run_program(options, file, fault);
   return 0;
 }
