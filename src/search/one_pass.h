@@ -57,7 +57,8 @@ static_assert(kFrameHalf <= kTileSlack, "a frame at the text's first byte must b
 
 /// Entries of the tile scratch past kMaxTile that a scan may write: the AVX2 filter stores
 /// its bucket bits 32 at a time from 64-position steps, up to 63 bytes past a tile's last
-/// position, and writes six candidate entries without a branch after each step.
+/// position, and writes kBranchFreeCandidates (one_pass_confirm.h) candidate entries
+/// without a branch after each step.
 inline constexpr std::size_t kScratchSlack = 64;
 
 /// The AVX2 confirmation compares 4 needles of a bucket at once, their frames in two

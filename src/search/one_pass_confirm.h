@@ -44,20 +44,25 @@ void add_exact_counts(std::size_t size, std::size_t begin, std::size_t end,
                       const std::uint64_t* exact_bits, std::uint64_t* counts);
 
 #ifdef QUILLSTONE_X86_64
+/// Candidate entries a step writes without a branch on how many it found; kScratchSlack
+/// has room for them.
+inline constexpr std::size_t kBranchFreeCandidates = 6;
+static_assert(kBranchFreeCandidates <= kScratchSlack, "the entries past a tile's last candidate");
+
 /// Appends to the tile's `count` candidates the positions from `base` of the bits set in
-/// `found`, a 64-position step's candidate mask: six entries written without a branch on
-/// how many there are (kScratchSlack has room for them), a loop only past that.
+/// `found`, a 64-position step's candidate mask: kBranchFreeCandidates entries written
+/// whether or not there are that many, a loop only past that.
 __attribute__((target("bmi,popcnt"), always_inline)) inline void append_step_candidates(
     std::uint32_t* candidates, std::size_t& count, std::uint64_t found, std::uint32_t base) {
   std::uint32_t* out = candidates + count;
   const auto found_count = static_cast<std::size_t>(_mm_popcnt_u64(found));
   count += found_count;
-  for (int k = 0; k < 6; ++k) {
+  for (std::size_t k = 0; k < kBranchFreeCandidates; ++k) {
     out[k] = base + static_cast<std::uint32_t>(_tzcnt_u64(found));
     found = _blsr_u64(found);
   }
-  if (found_count <= 6) return;
-  out += 6;
+  if (found_count <= kBranchFreeCandidates) return;
+  out += kBranchFreeCandidates;
   do {
     *out++ = base + static_cast<std::uint32_t>(_tzcnt_u64(found));
     found = _blsr_u64(found);

@@ -144,9 +144,15 @@ struct Choice {
 /// bucket is confirmed needle by needle; a longer needle has less of itself in the frame.
 constexpr std::uint64_t kOffFramePenalty = 4;
 
+/// How far past kFrameHalf a needle longer than the frame may have its best windows (at
+/// most 65 of them; set by hand, not measured): further on, only when rarer by
+/// kOffFramePenalty.
+constexpr std::size_t kLongNeedleOffsets = 64;
+
 /// The windows each needle may use: its whole self when shorter than a window; else any
 /// of its windows, best those that keep a needle of up to kFrameBytes inside the frame
-/// around the window, or a longer needle's frame inside the needle (at most 65 of them).
+/// around the window, or a longer needle's frame inside the needle (at most
+/// kLongNeedleOffsets + 1 of them).
 /// The others matter where every window the frame serves well is common: in 20 needles
 /// a x 15 followed by one other byte, over a text of a, only the last window tells them
 /// from the text.
@@ -156,7 +162,8 @@ std::vector<Choice> window_choices(const std::vector<MultiNeedle>& needles, std:
     const std::size_t length = needle.bytes.size();
     Choice choice{0, 0, 0};
     if (length > kFrameBytes) {
-      choice = {kFrameHalf, std::min(length - std::max(kFrameHalf, width), kFrameHalf + 64),
+      choice = {kFrameHalf,
+                std::min(length - std::max(kFrameHalf, width), kFrameHalf + kLongNeedleOffsets),
                 length - width};
     } else if (length >= width) {
       choice = {length > kFrameHalf ? length - kFrameHalf : 0,

@@ -2,6 +2,7 @@
 
 #include "search/byte_search.h"
 #include "search/shape_spans.h"
+#include "search/text_bytes.h"
 #include "search/x86.h"
 
 namespace quillstone {
@@ -10,8 +11,8 @@ namespace {
 bool span_is_clean(const char* span) {
   bool line_feed = false;
   for (std::size_t i = 0; i < kShapeSpan; ++i) {
-    const auto byte = static_cast<unsigned char>(span[i]);
-    if (byte == 0x00 || byte == 0x1A) return false;
+    const char byte = span[i];
+    if (byte == '\0' || byte == kEndOfFileMark) return false;
     line_feed |= byte == '\n';
   }
   return line_feed;

@@ -1,6 +1,7 @@
 #include "search/shape_scan.h"
 
 #include "search/shape_spans.h"
+#include "search/text_bytes.h"
 
 namespace quillstone {
 
@@ -9,8 +10,8 @@ BlockShape finish_shape_scalar(const char* text, std::size_t from, std::size_t s
   shape.first_special = size;
   shape.long_line_start = size;
   for (std::size_t i = from; i < size; ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte == 0x00 || byte == 0x1A) {
+    const char byte = text[i];
+    if (byte == '\0' || byte == kEndOfFileMark) {
       shape.first_special = i;
       return shape;
     }

@@ -55,7 +55,7 @@ BlockShape scan_shape_by_spans(const char* text, std::size_t size, SkipCleanSpan
     }
     std::size_t step = stop;
     bool spans_again = false;
-    for (; step + 64 <= size; step += 64) {
+    for (; step + kStepBytes <= size; step += kStepBytes) {
       const StepMasks masks = step_masks(text + step);
       // Only the LF bytes before the first special byte count; all when there is none.
       const std::uint64_t lf = masks.lf & (masks.special - 1) & ~masks.special;
@@ -65,13 +65,13 @@ BlockShape scan_shape_by_spans(const char* text, std::size_t size, SkipCleanSpan
           shape.long_line_start = shape.after_last_lf;
           return shape;
         }
-        shape.after_last_lf = step + 64 - static_cast<std::size_t>(__builtin_clzll(lf));
+        shape.after_last_lf = step + kStepBytes - static_cast<std::size_t>(__builtin_clzll(lf));
       }
       if (masks.special != 0) {
         shape.first_special = step + static_cast<std::size_t>(__builtin_ctzll(masks.special));
         return shape;
       }
-      if (lf != 0 && step + 64 >= stop + kShapeSpan) {
+      if (lf != 0 && step + kStepBytes >= stop + kShapeSpan) {
         spans_again = true;
         break;
       }
