@@ -340,7 +340,7 @@ std::string argument_line(std::string_view bytes) {
 using Piece = std::function<void(std::string&)>;
 
 /// Lines of `length` bytes before an LF, cut from the endless text that `unit` appends to.
-Piece wrapped(Piece unit, std::size_t length) {
+Piece wrapped(const Piece& unit, std::size_t length) {
   auto pending = std::make_shared<std::string>();
   return [unit, length, pending](std::string& out) {
     while (pending->size() < length) unit(*pending);
@@ -364,7 +364,7 @@ Piece sparse_text() {
 }
 
 /// Lines that repeat `period` to 999 bytes before their LF.
-Piece periodic_lines(std::string period) {
+Piece periodic_lines(const std::string& period) {
   const std::string line = periodic(period, 0, 999) + "\n";
   return [line](std::string& out) { out += line; };
 }
@@ -389,53 +389,65 @@ void spoil_occurrences(std::string& line, std::uint64_t& turn) {
   }
 }
 
+/// The sparse or dense log's lines, as they are or changed as `kind` says: near-miss,
+/// sparse-cr (CR alone ends each line) or cr-each (a CR before every byte).
+Piece log_lines(std::string_view kind) {
+  auto random = std::make_shared<Random>(Random{20101203});
+  auto line_number = std::make_shared<std::uint64_t>(0);
+  auto turn = std::make_shared<std::uint64_t>(0);
+  const std::string name(kind);
+  return [random, line_number, turn, name](std::string& out) {
+    if (name == "sparse") {
+      append_sparse_line(out, *random, (*line_number)++);
+      return;
+    }
+    std::string line;
+    if (name == "dense" || name == "near-miss") {
+      append_dense_line(line, *random, (*line_number)++);
+    } else {
+      append_sparse_line(line, *random, (*line_number)++);
+    }
+    if (name == "near-miss") {
+      line.resize(line.size() - 2);
+      spoil_occurrences(line, *turn);
+      line += "\r\n";
+    } else if (name == "sparse-cr") {
+      line.resize(line.size() - 1);  // CR alone ends the line
+    } else if (name == "cr-each") {
+      std::string spread;
+      for (const char c : line) {
+        spread += '\r';
+        spread += c;
+      }
+      line = spread;
+    }
+    out += line;
+  };
+}
+
+/// The sparse text in lines of 1020 to 1028 bytes before their LF, in turn: LFs at and
+/// around the 1024-byte record length.
+Piece wrapped_around() {
+  auto text = std::make_shared<Piece>(sparse_text());
+  auto pending = std::make_shared<std::string>();
+  auto turn = std::make_shared<std::size_t>(0);
+  return [text, pending, turn](std::string& out) {
+    const std::size_t length = 1020 + (*turn)++ % 9;
+    while (pending->size() < length) (*text)(*pending);
+    out.append(*pending, 0, length);
+    out += '\n';
+    pending->erase(0, length);
+  };
+}
+
 bool piece_of(std::string_view kind, Piece& piece) {
   if (kind == "sparse" || kind == "dense" || kind == "near-miss" || kind == "sparse-cr" ||
       kind == "cr-each") {
-    auto random = std::make_shared<Random>(Random{20101203});
-    auto line_number = std::make_shared<std::uint64_t>(0);
-    auto turn = std::make_shared<std::uint64_t>(0);
-    const std::string name(kind);
-    piece = [random, line_number, turn, name](std::string& out) {
-      if (name == "sparse") {
-        append_sparse_line(out, *random, (*line_number)++);
-        return;
-      }
-      std::string line;
-      if (name == "dense" || name == "near-miss") {
-        append_dense_line(line, *random, (*line_number)++);
-      } else {
-        append_sparse_line(line, *random, (*line_number)++);
-      }
-      if (name == "near-miss") {
-        line.resize(line.size() - 2);
-        spoil_occurrences(line, *turn);
-        line += "\r\n";
-      } else if (name == "sparse-cr") {
-        line.resize(line.size() - 1);  // CR alone ends the line
-      } else if (name == "cr-each") {
-        std::string spread;
-        for (const char c : line) {
-          spread += '\r';
-          spread += c;
-        }
-        line = spread;
-      }
-      out += line;
-    };
+    piece = log_lines(kind);
   } else if (kind == "wrap1024" || kind == "wrap1023") {
     piece = wrapped(sparse_text(), kind == "wrap1024" ? 1024 : 1023);
-  } else if (kind == "wrap-around") {  // LFs at and around the 1024-byte record length
-    auto text = std::make_shared<Piece>(sparse_text());
-    auto pending = std::make_shared<std::string>();
-    auto turn = std::make_shared<std::size_t>(0);
-    piece = [text, pending, turn](std::string& out) {
-      const std::size_t length = 1020 + (*turn)++ % 9;  // 1020 to 1028 bytes before the LF
-      while (pending->size() < length) (*text)(*pending);
-      out.append(*pending, 0, length);
-      out += '\n';
-      pending->erase(0, length);
-    };
+  } else if (kind == "wrap-around") {
+    piece = wrapped_around();
   } else if (kind == "lf-free") {
     piece = sparse_text();
   } else if (kind == "a-lines" || kind == "period1") {

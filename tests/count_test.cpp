@@ -48,6 +48,7 @@ std::string numbered(const char* prefix, int number) {
 
 std::vector<std::string> listed_values(const CountResults& results) {
   std::vector<std::string> values;
+  values.reserve(static_cast<std::size_t>(results.values.used_slots()));
   for (int slot = 0; slot < results.values.used_slots(); ++slot) {
     values.emplace_back(results.values.shown(slot));
   }
@@ -222,6 +223,7 @@ TEST(ValueCollection, RangesJoinIntoTheFirstThirtyValuesOfTheFile) {
             CountStatus::Counted);
 
   std::vector<std::string> expected;
+  expected.reserve(30);
   for (int i = 0; i < 15; ++i) expected.push_back(numbered("V", 100 + i));
   for (int i = 0; i < 15; ++i) expected.push_back(numbered("W", 100 + i));
   EXPECT_EQ(listed_values(results), expected);

@@ -356,8 +356,10 @@ TEST(EngineAgainstReference, AdversarialLineEnds) {
   for (std::size_t line = 0; line < 40; ++line) {
     const std::string start = line % 5 == 4 ? "RROR x" : "RROR ERROR ";
     const std::string end = line_ends[line % 4];
-    exact_records += start + repeated("ID=A1 x", 1024 - start.size() - end.size()) + end +
-                     (line % 3 ? "\n" : "\r\n");
+    exact_records += start;
+    exact_records += repeated("ID=A1 x", 1024 - start.size() - end.size());
+    exact_records += end;
+    exact_records += line % 3 ? "\n" : "\r\n";
   }
   // Lines cut once and twice, each moved along by a byte, so that the strings cross every
   // cut at every split, and end in a string that crosses the last cut up to the line end.

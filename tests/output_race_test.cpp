@@ -164,11 +164,9 @@ void fail_one_row(const std::string& path, MakeSink make_sink, Outcomes& outcome
   const int status = run(views, out, err);
   const std::string failed =
       testing::banner_bytes() + as_written(std::string(kCannotWriteMessage.cp932));
-  if (status != 1) {
-    ++outcomes.other;
-  } else if (err.bytes() == failed + kPartialRowLeft) {
+  if (status == 1 && err.bytes() == failed + kPartialRowLeft) {
     ++outcomes.left;
-  } else if (err.bytes() != failed) {
+  } else if (status != 1 || err.bytes() != failed) {
     ++outcomes.other;
   } else if (::lseek(descriptor, 0, SEEK_CUR) == 0) {
     ++outcomes.not_begun;

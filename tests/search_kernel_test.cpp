@@ -318,7 +318,8 @@ TEST_P(EachKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
       }
     }
     const std::string slack(kTileSlack, 'E');
-    const std::string buffer = slack + before + text + after + slack;
+    const std::string buffer =
+        std::string(slack).append(before).append(text).append(after).append(slack);
     const char* const at = buffer.data() + kTileSlack + before.size();
     const std::size_t sample = random() % 5000;
     const MultiSearch search =
@@ -369,8 +370,9 @@ TEST(ByteSearch, AgreesWithTheStandardLibrary) {
                               " from " + std::to_string(from);
     ASSERT_EQ(find_bytes(text, needle, from), std::string_view(text).find(needle, from)) << where;
     const char byte = "ab\n\r\0"[random() % 5];
-    const void* expected = std::memchr(text.data(), byte, text.size());
-    ASSERT_EQ(static_cast<const void*>(find_byte(text.data(), text.size(), byte)), expected)
+    const std::size_t first = std::string_view(text).find(byte);
+    ASSERT_EQ(static_cast<const void*>(find_byte(text.data(), text.size(), byte)),
+              first == std::string_view::npos ? nullptr : text.data() + first)
         << where << " byte " << testing::shown(std::string_view(&byte, 1));
     const std::size_t last = std::string_view(text).rfind(byte);
     ASSERT_EQ(static_cast<const void*>(find_last_byte(text.data(), text.size(), byte)),

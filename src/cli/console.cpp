@@ -38,6 +38,7 @@ bool locale_is_utf8() {
 bool is_console(int descriptor) {
 #ifdef _WIN32
   // _isatty is true for any character device, NUL included; a console has a mode.
+  // The C runtime gives the handle as an integer: NOLINTNEXTLINE(performance-no-int-to-ptr)
   const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
   DWORD mode = 0;
   return handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;

@@ -39,7 +39,10 @@ std::int64_t regular_file_size(int descriptor) {
   if (::_fstat64(descriptor, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return -1;
   return status.st_size;
 }
-HANDLE handle_of(int descriptor) { return reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor)); }
+HANDLE handle_of(int descriptor) {
+  // The C runtime gives the handle as an integer: NOLINTNEXTLINE(performance-no-int-to-ptr)
+  return reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
+}
 long read_some_at(int descriptor, std::uint64_t offset, char* destination, std::size_t capacity) {
   // ReadFile with an offset leaves the file position alone, so threads do not race on it.
   OVERLAPPED at{};

@@ -324,6 +324,7 @@ std::vector<BucketPlan> merge_buckets(const std::vector<WindowGroup>& groups,
   }
   // Each bucket's own cost, kept rather than asked for again at every pair it is in.
   std::vector<double> costs;
+  costs.reserve(plans.size());
   for (const BucketPlan& plan : plans) costs.push_back(plan_cost(plan, shares, low_nibbles));
   while (plans.size() > kBucketCount) {
     std::size_t best_a = 0;

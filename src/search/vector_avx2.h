@@ -131,9 +131,9 @@ QUILLSTONE_VECTOR_OP std::uint64_t bit_positions(Vector bytes, unsigned bit) {
   const Vector top = _mm256_sll_epi16(bytes, _mm_cvtsi32_si128(kTopBit - static_cast<int>(bit)));
   return static_cast<unsigned>(_mm256_movemask_epi8(top));
 }
-/// The positions where `bytes` and `bits` share a bit.
-QUILLSTONE_VECTOR_OP std::uint64_t sharing_bits(Vector bytes, Vector bits) {
-  const Vector none = _mm256_cmpeq_epi8(_mm256_and_si256(bytes, bits), _mm256_setzero_si256());
+/// The positions where `bytes` has a bit of `mask`.
+QUILLSTONE_VECTOR_OP std::uint64_t sharing_bits(Vector bytes, Vector mask) {
+  const Vector none = _mm256_cmpeq_epi8(_mm256_and_si256(bytes, mask), _mm256_setzero_si256());
   return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(none));
 }
 

@@ -100,9 +100,9 @@ QUILLSTONE_VECTOR_OP Vector keep_first(Vector bytes, std::size_t count) {
 QUILLSTONE_VECTOR_OP std::uint64_t bit_positions(Vector bytes, unsigned bit) {
   return _mm512_test_epi8_mask(bytes, splat(static_cast<char>(1u << bit)));
 }
-/// The positions where `bytes` and `bits` share a bit.
-QUILLSTONE_VECTOR_OP std::uint64_t sharing_bits(Vector bytes, Vector bits) {
-  return _mm512_test_epi8_mask(bytes, bits);
+/// The positions where `bytes` has a bit of `mask`.
+QUILLSTONE_VECTOR_OP std::uint64_t sharing_bits(Vector bytes, Vector mask) {
+  return _mm512_test_epi8_mask(bytes, mask);
 }
 
 }  // namespace quillstone::avx512

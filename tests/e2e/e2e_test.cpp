@@ -26,8 +26,6 @@
 #include "support/run_capture.h"
 #include "support/temp_dir.h"
 
-extern char** environ;
-
 namespace {
 
 std::vector<std::string> g_launch;
@@ -41,6 +39,16 @@ struct Launched {
 
 std::string cp932_to_utf8(const std::string& bytes) {
   return quillstone::testing::convert_text(bytes, "CP932", "UTF-8");
+}
+
+/// The words as posix_spawn takes an argument or environment list: a pointer to each, then
+/// a null pointer. The words must outlive the list.
+std::vector<char*> null_ended_list(std::vector<std::string>& words) {
+  std::vector<char*> list;
+  list.reserve(words.size() + 1);
+  for (auto& word : words) list.push_back(word.data());
+  list.push_back(nullptr);
+  return list;
 }
 
 /// Reads both pipes to their ends together, so neither can fill up and stall the child.
@@ -80,9 +88,7 @@ Launched launch(const std::vector<std::string>& arguments, Streams streams = Str
   for (const auto& argument : arguments) {
     words.push_back(g_utf8_arguments ? cp932_to_utf8(argument) : argument);
   }
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = null_ended_list(words);
 
   int out_pipe[2];
   int err_pipe[2];
@@ -290,13 +296,9 @@ Launched launch_under_script(const std::vector<std::string>& arguments, bool red
   for (const auto& argument : arguments) command += " " + quoted(argument);
   if (redirected) command += " >streams 2>&1";
   std::vector<std::string> words = {"script", "-qec", command, "/dev/null"};
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = null_ended_list(words);
   std::vector<std::string> environment = environment_in(locale);
-  std::vector<char*> envp;
-  for (auto& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  std::vector<char*> envp = null_ended_list(environment);
 
   int out_pipe[2];
   Launched launched;

@@ -22,8 +22,6 @@
 #include "cli/progress_line.h"
 #include "support/run_capture.h"
 
-extern char** environ;
-
 namespace {
 
 std::string g_quillstone;
@@ -90,6 +88,7 @@ SlowCount start_slow_count(bool err_on_terminal) {
 
   std::vector<std::string> words = {g_quillstone, "-f/dev/stdin", "ERROR"};
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;

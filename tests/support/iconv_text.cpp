@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cstdint>
+
 namespace quillstone::testing {
 
 std::string convert_text(const std::string& text, const char* from, const char* to) {
   iconv_t converter = iconv_open(to, from);
-  if (converter == reinterpret_cast<iconv_t>(-1)) {
+  // iconv_open fails with (iconv_t)-1, a pointer with all bits set.
+  if (reinterpret_cast<std::intptr_t>(converter) == -1) {
     ADD_FAILURE() << "iconv cannot convert " << from << " to " << to;
     return {};
   }
