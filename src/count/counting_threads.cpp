@@ -10,12 +10,24 @@ namespace quillstone {
 namespace {
 
 #ifdef _WIN32
+using ThreadHandle = void*;
+
 DWORD WINAPI run_entry(LPVOID start) {
   const auto* given = static_cast<const CountingThreads::Start*>(start);
   given->entry(given->context);
   return 0;
 }
+
+/// Starts `start` on a thread of its own; false when the system gives none.
+bool launch(CountingThreads::Start* start, ThreadHandle& thread) {
+  // The size as a reservation, not only what is committed at first.
+  thread = ::CreateThread(nullptr, kCountingStackSize, run_entry, start,
+                          STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  return thread != nullptr;
+}
 #else
+using ThreadHandle = pthread_t;
+
 void* run_entry(void* start) {
   const auto* given = static_cast<const CountingThreads::Start*>(start);
   given->entry(given->context);
@@ -31,6 +43,16 @@ std::size_t stack_size() {
   return kCountingStackSize;
 #endif
 }
+
+/// Starts `start` on a thread of its own; false when the system gives none.
+bool launch(CountingThreads::Start* start, ThreadHandle& thread) {
+  pthread_attr_t attributes;
+  if (::pthread_attr_init(&attributes) != 0) return false;
+  const bool started = ::pthread_attr_setstacksize(&attributes, stack_size()) == 0 &&
+                       ::pthread_create(&thread, &attributes, run_entry, start) == 0;
+  ::pthread_attr_destroy(&attributes);
+  return started;
+}
 #endif
 
 }  // namespace
@@ -44,32 +66,12 @@ bool CountingThreads::start(Entry entry, void* context) {
   if (threads_.size() >= capacity_) return false;
   // Reserved: no allocation, and the entries stay where the threads read them.
   starts_.push_back({entry, context});
-  Start* const start = &starts_.back();
-#ifdef _WIN32
-  // The size as a reservation, not only what is committed at first.
-  const HANDLE thread = ::CreateThread(nullptr, kCountingStackSize, run_entry, start,
-                                       STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-  if (!thread) {
+  ThreadHandle thread;
+  if (!launch(&starts_.back(), thread)) {
     starts_.pop_back();
     return false;
   }
   threads_.push_back(thread);
-#else
-  pthread_attr_t attributes;
-  if (::pthread_attr_init(&attributes) != 0) {
-    starts_.pop_back();
-    return false;
-  }
-  pthread_t thread;
-  const bool started = ::pthread_attr_setstacksize(&attributes, stack_size()) == 0 &&
-                       ::pthread_create(&thread, &attributes, run_entry, start) == 0;
-  ::pthread_attr_destroy(&attributes);
-  if (!started) {
-    starts_.pop_back();
-    return false;
-  }
-  threads_.push_back(thread);
-#endif
   return true;
 }
 
