@@ -47,9 +47,9 @@ bool is_console(int descriptor) {
 #endif
 }
 
-TextCharset charset_shown([[maybe_unused]] int descriptor) {
+TextCharset terminal_charset() {
 #ifdef __linux__
-  if (is_console(descriptor) && locale_is_utf8()) return TextCharset::Utf8;
+  if (locale_is_utf8()) return TextCharset::Utf8;
 #endif
   return TextCharset::Cp932;
 }

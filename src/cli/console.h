@@ -8,10 +8,10 @@ namespace quillstone {
 /// terminal, not a file or a pipe.
 bool is_console(int descriptor);
 
-/// The character set the program's own texts take on the file descriptor: UTF-8 for a
-/// Linux terminal whose locale (LC_CTYPE from the environment) is UTF-8; Shift_JIS
-/// everywhere else, for files and pipes, whose readers expect the bytes they always got,
-/// and on Windows, whose consoles show the code page's bytes.
-TextCharset charset_shown(int descriptor);
+/// The character set the program's own texts take at a terminal: UTF-8 on Linux where
+/// the locale (LC_CTYPE from the environment) is UTF-8; Shift_JIS everywhere else, and on
+/// Windows, whose consoles show the code page's bytes. Files and pipes always get
+/// Shift_JIS, as their readers expect the bytes they always got.
+TextCharset terminal_charset();
 
 }  // namespace quillstone

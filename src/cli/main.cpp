@@ -57,9 +57,14 @@ int main(int argc, char** argv) {
   quillstone::Consoles consoles;
   if (!room_to_throw()) return quillstone::run_without_memory(out, err, consoles.err_charset);
   try {
+    const bool out_is_console = quillstone::is_console(1);
     consoles.err_is_console = quillstone::is_console(2);
-    consoles.out_charset = quillstone::charset_shown(1);
-    consoles.err_charset = quillstone::charset_shown(2);
+    // The locale is read once, and only where a terminal is there to show its texts.
+    if (out_is_console || consoles.err_is_console) {
+      const quillstone::TextCharset shown = quillstone::terminal_charset();
+      if (out_is_console) consoles.out_charset = shown;
+      if (consoles.err_is_console) consoles.err_charset = shown;
+    }
     const quillstone::CommandLine line = quillstone::command_line(argc, argv);
     return quillstone::run(line.arguments, out, err, consoles);
   } catch (const std::bad_alloc&) {
