@@ -45,31 +45,34 @@ bool cut_back_alone(int descriptor, std::int64_t start, std::int64_t smallest,
   return true;
 }
 #else
-std::optional<std::int64_t> end_written_at(int descriptor) {
+/// Where the next write to a regular file lands, and the file's size then.
+struct WriteSpot {
+  std::int64_t offset;
+  std::int64_t size;
+};
+
+/// The write spot of the regular file behind `descriptor`; no value for anything else.
+std::optional<WriteSpot> write_spot(int descriptor) {
   struct stat status {};
   if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  const auto size = static_cast<std::int64_t>(status.st_size);
   // With O_APPEND (>>) every write goes to the end, wherever the position stands.
   const int flags = ::fcntl(descriptor, F_GETFL);
-  if (flags != -1 && (flags & O_APPEND) != 0) return static_cast<std::int64_t>(status.st_size);
-  if (::lseek(descriptor, 0, SEEK_CUR) != status.st_size) return std::nullopt;
-  return static_cast<std::int64_t>(status.st_size);
+  if (flags != -1 && (flags & O_APPEND) != 0) return WriteSpot{size, size};
+  const off_t position = ::lseek(descriptor, 0, SEEK_CUR);
+  if (position < 0) return std::nullopt;
+  return WriteSpot{static_cast<std::int64_t>(position), size};
+}
+
+std::optional<std::int64_t> end_written_at(int descriptor) {
+  const std::optional<WriteSpot> spot = write_spot(descriptor);
+  if (!spot || spot->offset != spot->size) return std::nullopt;
+  return spot->size;
 }
 std::optional<std::int64_t> current_size(int descriptor) {
   struct stat status {};
   if (::fstat(descriptor, &status) != 0) return std::nullopt;
   return static_cast<std::int64_t>(status.st_size);
-}
-
-/// Where the next write to the regular file behind `descriptor` lands; no value for
-/// anything else.
-std::optional<std::int64_t> next_write_offset(int descriptor) {
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  const int flags = ::fcntl(descriptor, F_GETFL);
-  if (flags != -1 && (flags & O_APPEND) != 0) return static_cast<std::int64_t>(status.st_size);
-  const off_t position = ::lseek(descriptor, 0, SEEK_CUR);
-  if (position < 0) return std::nullopt;
-  return static_cast<std::int64_t>(position);
 }
 
 /// The process's file-size limit (ulimit -f) stops a write at the limit.
@@ -178,9 +181,9 @@ bool DescriptorSink::cannot_fit(std::size_t size) {
   return false;
 #else
   if (size == 0) return false;
-  const std::optional<std::int64_t> offset = next_write_offset(descriptor_);
-  if (!offset) return false;
-  return beyond_size_limit(*offset, size) || no_room_for(descriptor_, *offset, size);
+  const std::optional<WriteSpot> spot = write_spot(descriptor_);
+  if (!spot) return false;
+  return beyond_size_limit(spot->offset, size) || no_room_for(descriptor_, spot->offset, size);
 #endif
 }
 
