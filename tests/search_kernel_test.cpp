@@ -260,6 +260,7 @@ TEST_P(EachKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
   static const char* const kPeriods[] = {"a", "ab", "abc", "aab"};
   constexpr std::uint32_t kSeed = 12;
   int low_nibble_rounds = 0;
+  int long_window_rounds = 0;
   const SearchKernel* const kernel = kernel_;
   if (kernel->scan_tile == nullptr) GTEST_SKIP() << kernel->name << " has no one pass";
   auto scratch = std::make_unique<TileScratch>();
@@ -268,13 +269,19 @@ TEST_P(EachKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
     std::vector<std::string> strings;
     const int count = 1 + static_cast<int>(random() % 21);
     // In a quarter of the rounds, strings of 6 to 40 letters over a text of the same 2 or
-    // 4 letters, where the one pass tests the low nibbles of 6 bytes.
+    // 4 letters, or of 3 to 20 of 4 kana (Shift_JIS), where the one pass tests the low
+    // nibbles of 6 or of 12 bytes.
     const bool few_letters = round % 4 == 3;
-    const std::string_view letters = random() % 2 ? "ab" : "acgt";
+    static const char* const kAlphabets[][4] = {
+        {"a", "b"}, {"a", "c", "g", "t"}, {"\x82\xa0", "\x82\xa2", "\x82\xa4", "\x82\xa6"}};
+    const auto alphabet = random() % 3;
+    const std::size_t letters = alphabet == 0 ? 2 : 4;
+    auto letter = [&] { return std::string_view(kAlphabets[alphabet][random() % letters]); };
     for (int i = 0; i < count; ++i) {
       if (few_letters) {
-        std::string word(6 + random() % 35, 'a');
-        for (char& c : word) c = letters[random() % letters.size()];
+        std::string word;
+        for (auto n = alphabet == 2 ? 3 + random() % 18 : 6 + random() % 35; n > 0; --n)
+          word += letter();
         strings.push_back(word);
       } else {
         strings.emplace_back(kPool[random() % std::size(kPool)]);
@@ -287,7 +294,9 @@ TEST_P(EachKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
       wanted.push_back({strings[k], static_cast<std::uint32_t>(k)});
     std::string text(random() % 20000, 'a');
     if (few_letters) {
-      for (char& c : text) c = letters[random() % letters.size()];
+      std::string letter_text;
+      while (letter_text.size() < text.size()) letter_text += letter();
+      text = letter_text;
     } else if (random() % 3 == 0) {
       const std::string_view period = kPeriods[random() % std::size(kPeriods)];
       for (std::size_t i = 0; i < text.size(); ++i) text[i] = period[i % period.size()];
@@ -324,7 +333,8 @@ TEST_P(EachKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
     const std::size_t sample = random() % 5000;
     const MultiSearch search =
         prepare_multi_search(wanted, std::string_view(text).substr(0, sample));
-    low_nibble_rounds += search.low_nibbles;
+    low_nibble_rounds += search.lookups == Lookups::kLowNibbles;
+    long_window_rounds += search.lookups == Lookups::kLongLowNibbles;
     std::vector<std::uint64_t> counts(wanted.size());
     for (std::size_t begin = 0; begin < text.size();) {
       const std::size_t end = std::min(text.size(), begin + 1 + random() % kMaxTile);
@@ -347,8 +357,9 @@ TEST_P(EachKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
           << "needle " << testing::shown(strings[k]) << ", " << failed_round();
     }
   }
-  // The rounds of a few letters must reach the low-nibble filter, or it goes untested.
+  // The rounds of a few letters must reach both low-nibble filters, or they go untested.
   EXPECT_GT(low_nibble_rounds, 0);
+  EXPECT_GT(long_window_rounds, 0);
 }
 
 }  // namespace

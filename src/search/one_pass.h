@@ -1,12 +1,12 @@
 #pragma once
 
 // The one pass: every comparison string of a run counted in one scan of the text (the
-// marker, and string 1 where -c wants its positions, are searched alone beside it). README.md in
-// this folder walks an example through it; in short, a filter tests a window of each needle (3
-// bytes, or the low nibbles of 6) at every position with nibble tables that give one byte of 8
-// bucket bits per position, the positions with a bit of a bucket that needs confirming go into a
-// candidate list per tile, and a second loop confirms the needles of each candidate's buckets
-// against the 16-byte frame around it.
+// marker, and string 1 where -c wants its positions, are searched alone beside it). README.md
+// in this folder walks an example through it; in short, a filter tests a window of each needle
+// (3 bytes, or the low nibbles of 6, or over a small alphabet of 12) at every position with
+// nibble tables that give one byte of 8 bucket bits per position, the positions with a bit of
+// a bucket that needs confirming go into a candidate list per tile, and a second loop confirms
+// the needles of each candidate's buckets against the 16-byte frame around it.
 //
 // The plan (one_pass_plan.cpp) chooses the windows and the buckets; the scans use them:
 // one_pass_scan.cpp one position at a time, one_pass_filter.h the vector filter (for AVX2
@@ -19,25 +19,51 @@
 
 namespace quillstone {
 
-/// The filter's six table lookups at every position, each a nibble of one byte of the
-/// window. Over most text they are both nibbles of 3 bytes; over text whose common bytes
-/// differ in their low nibbles (a small alphabet), the low nibbles of 6 bytes, which tell
-/// 4 bytes more of each needle from the text.
+/// What the filter's table lookups at every position read, each a nibble of one byte of
+/// the window. Over most text, both nibbles of 3 bytes; over text whose common bytes differ
+/// in their low nibbles (a small alphabet), the low nibbles of 6 bytes, which tell 4 bytes
+/// more of each needle from the text; and where even those windows stand nearly everywhere
+/// (two letters, a few kana), the low nibbles of 12 bytes, 6 lookups more at each position
+/// against a tenth of the candidates or fewer.
+enum class Lookups : std::uint8_t { kBothNibbles, kLowNibbles, kLongLowNibbles };
+
+/// The most table lookups a position takes, and how many each kind takes.
+inline constexpr std::size_t kMaxLookups = 12;
 inline constexpr std::size_t kLookups = 6;
+constexpr std::size_t lookup_count(Lookups kind) {
+  return kind == Lookups::kLongLowNibbles ? kMaxLookups : kLookups;
+}
 /// Bytes of each needle that the filter tests at every position, its window: kWindowLength
-/// with both nibbles, kLowNibbleWindowLength with low nibbles only.
+/// with both nibbles, kLowNibbleWindowLength and kLongWindowLength with low nibbles only.
 inline constexpr std::size_t kWindowLength = 3;
 inline constexpr std::size_t kLowNibbleWindowLength = kLookups;
+inline constexpr std::size_t kLongWindowLength = kMaxLookups;
+constexpr std::size_t window_length(Lookups kind) {
+  switch (kind) {
+    case Lookups::kBothNibbles:
+      return kWindowLength;
+    case Lookups::kLowNibbles:
+      return kLowNibbleWindowLength;
+    case Lookups::kLongLowNibbles:
+      break;
+  }
+  return kLongWindowLength;
+}
+/// Bytes of the window before the candidate position: a long window starts 4 bytes before
+/// it, so that a needle of 12 to 16 bytes lies wholly inside the frame around it (below).
+inline constexpr std::size_t kLongWindowLead = 4;
+constexpr std::size_t window_lead(Lookups kind) {
+  return kind == Lookups::kLongLowNibbles ? kLongWindowLead : 0;
+}
 
-/// The byte of the window that lookup j reads, and the shift that brings its nibble down.
-constexpr std::size_t lookup_byte(bool low_nibbles, std::size_t j) {
-  return low_nibbles ? j : j / 2;
+/// The byte that lookup j reads, from the candidate position, and the shift that brings
+/// its nibble down.
+constexpr std::ptrdiff_t lookup_byte(Lookups kind, std::size_t j) {
+  const std::size_t byte = kind == Lookups::kBothNibbles ? j / 2 : j;
+  return static_cast<std::ptrdiff_t>(byte) - static_cast<std::ptrdiff_t>(window_lead(kind));
 }
-constexpr unsigned lookup_shift(bool low_nibbles, std::size_t j) {
-  return low_nibbles ? 0 : static_cast<unsigned>(j & 1) * 4;
-}
-constexpr std::size_t window_length(bool low_nibbles) {
-  return low_nibbles ? kLowNibbleWindowLength : kWindowLength;
+constexpr unsigned lookup_shift(Lookups kind, std::size_t j) {
+  return kind == Lookups::kBothNibbles ? static_cast<unsigned>(j & 1) * 4 : 0;
 }
 inline constexpr std::size_t kBucketCount = 8;
 /// Most window positions one tile scan takes.
@@ -51,9 +77,11 @@ inline constexpr std::size_t kFrameBytes = 2 * kFrameHalf;
 
 /// Bytes a tile scan may load (never count) before its text and past text + size: the
 /// frame's half before a candidate, and the AVX2 filter's last step, which starts at the
-/// tile's last position and loads 32 bytes at 32 + kLowNibbleWindowLength - 1 past it.
-inline constexpr std::size_t kTileSlack = 64 + kLowNibbleWindowLength - 1;
+/// tile's last position and loads 32 bytes at 32 + kLongWindowLength - kLongWindowLead - 1
+/// past it.
+inline constexpr std::size_t kTileSlack = 64 + kLongWindowLength - kLongWindowLead - 1;
 static_assert(kFrameHalf <= kTileSlack, "a frame at the text's first byte must be readable");
+static_assert(kLongWindowLead <= kFrameHalf, "the long window's lead lies in the frame's slack");
 
 /// Entries of the tile scratch past kMaxTile that a scan may write: the AVX2 filter stores
 /// its bucket bits 32 at a time from 64-position steps, up to 63 bytes past a tile's last
@@ -101,10 +129,9 @@ static_assert(sizeof(BucketLanes) == 256, "a bucket's lanes are found by a shift
 /// A set of needles prepared for the tile scans.
 struct MultiSearch {
   /// Bucket bits of each nibble, per lookup (see lookup_byte): a position passes for
-  /// bucket b when bit b is set in all six entries its window's nibbles pick.
-  alignas(16) std::uint8_t table[kLookups][16] = {};
-  /// Whether the lookups are the low nibbles of 6 bytes, not both nibbles of 3.
-  bool low_nibbles = false;
+  /// bucket b when bit b is set in every entry its window's nibbles pick.
+  alignas(16) std::uint8_t table[kMaxLookups][16] = {};
+  Lookups lookups = Lookups::kBothNibbles;
   std::uint8_t verified = 0;  ///< buckets whose candidates are confirmed needle by needle
   /// Buckets of one needle no longer than its window, which is then the whole needle:
   /// the bits alone are exact, so each bit is a match and nothing is confirmed.
@@ -129,6 +156,17 @@ struct MultiSearch {
   std::uint8_t partial = 0;
   std::uint8_t partial_lanes[kBucketCount] = {};
 };
+
+/// The bucket bits of the window around the candidate position `at` (lookup_byte), one
+/// position at a time.
+inline std::uint8_t window_bits(const MultiSearch& search, const char* at) {
+  std::uint8_t bits = 0xFF;
+  for (std::size_t j = 0; j < lookup_count(search.lookups); ++j) {
+    const auto byte = static_cast<unsigned char>(at[lookup_byte(search.lookups, j)]);
+    bits &= search.table[j][(byte >> lookup_shift(search.lookups, j)) & 15];
+  }
+  return bits;
+}
 
 /// Working storage of the tile scans, reused from tile to tile.
 struct TileScratch {

@@ -16,18 +16,18 @@
 namespace quillstone::QUILLSTONE_WIDTH {
 
 /// The bucket bits of the windows at the kVectorBytes positions from `at`.
-template <bool kLowNibbles>
+template <Lookups kKind>
 QUILLSTONE_VECTOR_OP Vector window_bits(const char* at, const Vector* table) {
   Vector bits = splat(kAllBits);
-  if constexpr (kLowNibbles) {
-    for (std::size_t j = 0; j < kLookups; ++j) {
-      bits = both(bits, look_up(table[j], low_nibbles(load(at + lookup_byte(true, j)))));
-    }
-  } else {
+  if constexpr (kKind == Lookups::kBothNibbles) {
     for (std::size_t i = 0; i < kWindowLength; ++i) {
       const Vector bytes = load(at + i);
       bits = both(bits, both(look_up(table[2 * i], low_nibbles(bytes)),
                              look_up(table[2 * i + 1], high_nibbles(bytes))));
+    }
+  } else {
+    for (std::size_t j = 0; j < lookup_count(kKind); ++j) {
+      bits = both(bits, look_up(table[j], low_nibbles(load(at + lookup_byte(kKind, j)))));
     }
   }
   return bits;
@@ -36,12 +36,12 @@ QUILLSTONE_VECTOR_OP Vector window_bits(const char* at, const Vector* table) {
 /// Filters the tile's positions [begin, end): each one's bucket bits go to scratch.bits,
 /// the exact buckets' bits are added to exact_bits, and the positions with a verified
 /// bucket's bit go to scratch.candidates, whose count it returns.
-template <bool kLowNibbles>
+template <Lookups kKind>
 QUILLSTONE_VECTOR_OP std::size_t filter_tile(const char* text, std::size_t begin, std::size_t end,
                                              const MultiSearch& search, TileScratch& scratch,
                                              std::uint64_t (&exact_bits)[kBucketCount]) {
-  Vector table[kLookups];
-  for (std::size_t j = 0; j < kLookups; ++j) table[j] = lane_table(search.table[j]);
+  Vector table[lookup_count(kKind)];
+  for (std::size_t j = 0; j < lookup_count(kKind); ++j) table[j] = lane_table(search.table[j]);
   const Vector verified = splat(static_cast<char>(search.verified));
   const unsigned exact = search.exact;
   std::size_t count = 0;
@@ -50,7 +50,7 @@ QUILLSTONE_VECTOR_OP std::size_t filter_tile(const char* text, std::size_t begin
     std::uint64_t found = 0;
     for (std::size_t part = 0; part < kStepBytes; part += kVectorBytes) {
       const std::size_t at = p + part;
-      Vector bits = window_bits<kLowNibbles>(text + at, table);
+      Vector bits = window_bits<kKind>(text + at, table);
       // Positions past the tile's end have no bits.
       if (end - p < kStepBytes) {
         const std::size_t left = end > at ? end - at : 0;
@@ -70,12 +70,12 @@ QUILLSTONE_VECTOR_OP std::size_t filter_tile(const char* text, std::size_t begin
 }
 
 /// SearchKernel::scan_tile with the lookups of one kind.
-template <bool kLowNibbles>
+template <Lookups kKind>
 QUILLSTONE_VECTOR_OP void scan_tile_with(const char* text, std::size_t size, std::size_t begin,
                                          std::size_t end, const MultiSearch& search,
                                          TileScratch& scratch, std::uint64_t* counts) {
   std::uint64_t exact_bits[kBucketCount] = {};
-  const std::size_t count = filter_tile<kLowNibbles>(text, begin, end, search, scratch, exact_bits);
+  const std::size_t count = filter_tile<kKind>(text, begin, end, search, scratch, exact_bits);
   confirm_tile(text, size, begin, end, search, scratch, count, exact_bits, counts);
 }
 
@@ -83,10 +83,16 @@ QUILLSTONE_VECTOR_OP void scan_tile_with(const char* text, std::size_t size, std
 QUILLSTONE_VECTOR_OP void scan_tile(const char* text, std::size_t size, std::size_t begin,
                                     std::size_t end, const MultiSearch& search,
                                     TileScratch& scratch, std::uint64_t* counts) {
-  if (search.low_nibbles) {
-    scan_tile_with<true>(text, size, begin, end, search, scratch, counts);
-  } else {
-    scan_tile_with<false>(text, size, begin, end, search, scratch, counts);
+  switch (search.lookups) {
+    case Lookups::kBothNibbles:
+      scan_tile_with<Lookups::kBothNibbles>(text, size, begin, end, search, scratch, counts);
+      break;
+    case Lookups::kLowNibbles:
+      scan_tile_with<Lookups::kLowNibbles>(text, size, begin, end, search, scratch, counts);
+      break;
+    case Lookups::kLongLowNibbles:
+      scan_tile_with<Lookups::kLongLowNibbles>(text, size, begin, end, search, scratch, counts);
+      break;
   }
 }
 

@@ -44,13 +44,18 @@ constexpr double kExactCost = 0.02;
 /// Buckets are not merged past this many needles while another merge is possible.
 constexpr std::size_t kBucketNeedles = 4;
 
+/// The lookups of a plan of 3-byte or 6-byte windows.
+constexpr Lookups short_lookups(bool low_nibbles) {
+  return low_nibbles ? Lookups::kLowNibbles : Lookups::kBothNibbles;
+}
+
 void add_window(BucketPlan& plan, std::string_view window, bool low_nibbles) {
   for (std::size_t j = 0; j < kLookups; ++j) {
-    const std::size_t i = lookup_byte(low_nibbles, j);
+    const auto i = static_cast<std::size_t>(lookup_byte(short_lookups(low_nibbles), j));
     if (i < window.size()) {
       const auto byte = static_cast<unsigned char>(window[i]);
-      plan.nibbles[j] |=
-          static_cast<std::uint16_t>(1u << ((byte >> lookup_shift(low_nibbles, j)) & 15));
+      plan.nibbles[j] |= static_cast<std::uint16_t>(
+          1u << ((byte >> lookup_shift(short_lookups(low_nibbles), j)) & 15));
     } else {
       plan.nibbles[j] = 0xFFFF;  // a short needle passes any byte here
     }
@@ -62,7 +67,7 @@ void add_window(BucketPlan& plan, std::string_view window, bool low_nibbles) {
 double plan_cost(const BucketPlan& plan, const ByteShares& shares, bool low_nibbles) {
   if (plan.exact) return kExactCost;
   double passes = 1;
-  for (std::size_t i = 0; i < window_length(low_nibbles); ++i) {
+  for (std::size_t i = 0; i < window_length(short_lookups(low_nibbles)); ++i) {
     const unsigned low_set = plan.nibbles[low_nibbles ? i : 2 * i];
     const unsigned high_set = low_nibbles ? 0xFFFF : plan.nibbles[2 * i + 1];
     // Only the bytes both nibble sets let through, in ascending order: the greedy merge
@@ -187,7 +192,7 @@ class WindowCounts {
                std::string_view sample, bool low_nibbles)
       : low_nibbles_(low_nibbles) {
     static_assert(kWindowLength == 3, "windows are counted by their byte, pair and triple");
-    const std::size_t width = window_length(low_nibbles);
+    const std::size_t width = window_length(short_lookups(low_nibbles));
     for (std::size_t k = 0; k < needles.size(); ++k) {
       const std::string_view bytes = needles[k].bytes;
       for (std::size_t o = 0; o <= choices[k].any_last; ++o)
@@ -270,7 +275,7 @@ std::vector<WindowGroup> group_by_window(const std::vector<MultiNeedle>& needles
   std::vector<WindowGroup> groups;
   for (std::size_t k = 0; k < needles.size(); ++k) {
     const std::string_view bytes = needles[k].bytes;
-    const std::size_t width = std::min(window_length(low_nibbles), bytes.size());
+    const std::size_t width = std::min(window_length(short_lookups(low_nibbles)), bytes.size());
     std::size_t best = choices[k].first;
     std::uint64_t fewest = counts.count_of(bytes.substr(best, width));
     for (std::size_t o = choices[k].first + 1; o <= choices[k].last; ++o) {
@@ -411,13 +416,27 @@ void add_bucket_needle(MultiSearch& search, std::size_t b, const MultiNeedle& ne
   search.needles.push_back(entry);
 }
 
+/// Begins bucket b, after the last one begun: where its needles start, its lanes empty.
+void begin_bucket(MultiSearch& search, std::size_t b) {
+  search.bucket_begin[b] = static_cast<std::uint32_t>(search.needles.size());
+  for (std::uint32_t& slot : search.lane_slot[b]) slot = MultiSearch::kNoLaneSlot;
+  for (std::uint64_t& byte : search.bucket_lanes[b].counter_byte)
+    byte = std::uint64_t{0xFF} << (8 * b);
+}
+
+/// Ends the buckets after the last one begun: those left have no needles.
+void end_buckets(MultiSearch& search, std::size_t begun) {
+  for (std::size_t b = begun; b <= kBucketCount; ++b)
+    search.bucket_begin[b] = static_cast<std::uint32_t>(search.needles.size());
+}
+
 /// The buckets laid out for the scans: nibble tables, exact buckets, needle entries.
 MultiSearch build_search(const std::vector<BucketPlan>& plans,
                          const std::vector<WindowGroup>& groups,
                          const std::vector<MultiNeedle>& needles,
                          const std::vector<std::size_t>& offsets, bool low_nibbles) {
   MultiSearch search;
-  search.low_nibbles = low_nibbles;
+  search.lookups = short_lookups(low_nibbles);
   for (std::size_t b = 0; b < plans.size(); ++b) {
     const auto bit = static_cast<std::uint8_t>(1u << b);
     for (std::size_t j = 0; j < kLookups; ++j) {
@@ -425,10 +444,7 @@ MultiSearch build_search(const std::vector<BucketPlan>& plans,
         if (plans[b].nibbles[j] >> nibble & 1) search.table[j][nibble] |= bit;
       }
     }
-    search.bucket_begin[b] = static_cast<std::uint32_t>(search.needles.size());
-    for (std::uint32_t& slot : search.lane_slot[b]) slot = MultiSearch::kNoLaneSlot;
-    for (std::uint64_t& byte : search.bucket_lanes[b].counter_byte)
-      byte = std::uint64_t{0xFF} << (8 * b);
+    begin_bucket(search, b);
     if (plans[b].exact) {
       const std::size_t k = groups[plans[b].groups[0]].members[0];
       search.exact |= bit;
@@ -442,23 +458,213 @@ MultiSearch build_search(const std::vector<BucketPlan>& plans,
         add_bucket_needle(search, b, needles[k], offsets[k], groups[g].passes);
     }
   }
-  for (std::size_t b = plans.size(); b <= kBucketCount; ++b)
-    search.bucket_begin[b] = static_cast<std::uint32_t>(search.needles.size());
+  end_buckets(search, plans.size());
   return search;
 }
 
-}  // namespace
+// ---- The long windows -----------------------------------------------------------------
+//
+// Over two letters a 6-byte window tells 6 bits of a needle, so every bucket lets a 64th of
+// the positions through at best. A window of 12 low nibbles tells 12, but only where the
+// needles of a bucket agree in most of them: a needle's window is chosen together with
+// its bucket, at the offset where it adds the fewest passes to what the bucket already
+// lets through.
 
-MultiSearch prepare_multi_search(const std::vector<MultiNeedle>& needles, std::string_view sample) {
-  const ByteShares shares = byte_shares(sample);
+/// A needle of a bucket of long windows, and the offset of its window in it.
+struct LongMember {
+  std::size_t needle;
+  std::size_t offset;
+};
+
+/// A bucket of long windows: its needles, and the low-nibble set of each window byte.
+struct LongBucket {
+  std::vector<LongMember> members;
+  std::uint16_t nibbles[kLongWindowLength] = {};
+};
+
+/// Each needle taken again, with all the others placed, this many times: the first
+/// needles chose their buckets before the later ones were there.
+constexpr int kLongPlanRounds = 2;
+
+/// What a bucket of long windows costs: its needles times the share of positions its
+/// nibble sets let through, taking the window's bytes as independent.
+double long_bucket_cost(const std::uint16_t (&nibbles)[kLongWindowLength], std::size_t needles,
+                        const ByteShares& shares) {
+  double passes = static_cast<double>(needles);
+  for (const std::uint16_t set : nibbles) {
+    double share = 0;
+    for (unsigned low = 0; low < 16; ++low) {
+      if (set >> low & 1) share += shares.low_nibble[low];
+    }
+    passes *= share;
+  }
+  return passes;
+}
+
+void add_long_window(std::uint16_t (&nibbles)[kLongWindowLength], std::string_view bytes,
+                     std::size_t offset) {
+  for (std::size_t j = 0; j < kLongWindowLength; ++j) {
+    nibbles[j] |=
+        static_cast<std::uint16_t>(1u << (static_cast<unsigned char>(bytes[offset + j]) & 15));
+  }
+}
+
+/// The last offset a needle's long window may take: its last window, or at most
+/// kLongNeedleOffsets in.
+std::size_t last_long_offset(std::size_t length) {
+  return std::min(length - kLongWindowLength, kLongNeedleOffsets);
+}
+
+/// Places needle k in the bucket, among those of fewer than kBucketNeedles, and at the
+/// offset that add the least cost.
+void place_long_needle(std::vector<LongBucket>& buckets, const std::vector<MultiNeedle>& needles,
+                       std::size_t k, const ByteShares& shares) {
+  const std::string_view bytes = needles[k].bytes;
+  double fewest = 0;
+  std::size_t best_bucket = buckets.size();
+  std::size_t best_offset = 0;
+  for (std::size_t b = 0; b < buckets.size(); ++b) {
+    const std::size_t count = buckets[b].members.size();
+    if (count >= kBucketNeedles) continue;
+    const double before = long_bucket_cost(buckets[b].nibbles, count, shares);
+    for (std::size_t o = 0; o <= last_long_offset(bytes.size()); ++o) {
+      std::uint16_t nibbles[kLongWindowLength];
+      std::copy(std::begin(buckets[b].nibbles), std::end(buckets[b].nibbles), nibbles);
+      add_long_window(nibbles, bytes, o);
+      const double increase = long_bucket_cost(nibbles, count + 1, shares) - before;
+      if (best_bucket == buckets.size() || increase < fewest) {
+        fewest = increase;
+        best_bucket = b;
+        best_offset = o;
+      }
+    }
+  }
+  buckets[best_bucket].members.push_back({k, best_offset});
+  add_long_window(buckets[best_bucket].nibbles, bytes, best_offset);
+}
+
+/// Takes needle k out of its bucket, whose nibble sets are then those of the rest.
+void remove_long_needle(std::vector<LongBucket>& buckets, const std::vector<MultiNeedle>& needles,
+                        std::size_t k) {
+  for (LongBucket& bucket : buckets) {
+    const auto member = std::find_if(bucket.members.begin(), bucket.members.end(),
+                                     [k](const LongMember& m) { return m.needle == k; });
+    if (member == bucket.members.end()) continue;
+    bucket.members.erase(member);
+    std::fill(std::begin(bucket.nibbles), std::end(bucket.nibbles), std::uint16_t{0});
+    for (const LongMember& m : bucket.members)
+      add_long_window(bucket.nibbles, needles[m.needle].bytes, m.offset);
+    return;
+  }
+}
+
+/// The needles placed in kBucketCount buckets of long windows: the shortest first, as they
+/// have the fewest windows to choose from, then each again (kLongPlanRounds).
+std::vector<LongBucket> plan_long_buckets(const std::vector<MultiNeedle>& needles,
+                                          const ByteShares& shares) {
+  std::vector<std::size_t> order(needles.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return needles[a].bytes.size() < needles[b].bytes.size();
+  });
+  std::vector<LongBucket> buckets(kBucketCount);
+  for (const std::size_t k : order) place_long_needle(buckets, needles, k, shares);
+  for (int round = 0; round < kLongPlanRounds; ++round) {
+    for (const std::size_t k : order) {
+      remove_long_needle(buckets, needles, k);
+      place_long_needle(buckets, needles, k, shares);
+    }
+  }
+  return buckets;
+}
+
+/// The buckets of long windows laid out for the scans. The candidate position is
+/// kLongWindowLead bytes into each window.
+MultiSearch build_long_search(const std::vector<LongBucket>& buckets,
+                              const std::vector<MultiNeedle>& needles, const ByteShares& shares) {
+  MultiSearch search;
+  search.lookups = Lookups::kLongLowNibbles;
+  std::size_t b = 0;
+  for (const LongBucket& bucket : buckets) {
+    if (bucket.members.empty()) continue;
+    const auto bit = static_cast<std::uint8_t>(1u << b);
+    begin_bucket(search, b);
+    search.verified |= bit;
+    for (std::size_t j = 0; j < kLongWindowLength; ++j) {
+      for (unsigned nibble = 0; nibble < 16; ++nibble) {
+        if (bucket.nibbles[j] >> nibble & 1) search.table[j][nibble] |= bit;
+      }
+    }
+    const double passes = long_bucket_cost(bucket.nibbles, 1, shares);
+    for (const LongMember& m : bucket.members)
+      add_bucket_needle(search, b, needles[m.needle], m.offset + kLongWindowLead, passes);
+    ++b;
+  }
+  end_buckets(search, b);
+  return search;
+}
+
+/// The fewest sample bytes on which the long windows are weighed against the short ones.
+constexpr std::size_t kLongPlanSample = 1024;
+
+/// Whether the long windows may serve: every needle fills one, they fit the buckets'
+/// lanes, and the sample is long enough to weigh them by.
+bool long_windows_may_serve(const std::vector<MultiNeedle>& needles, std::string_view sample) {
+  if (sample.size() < kLongPlanSample || needles.size() > kBucketCount * kBucketNeedles)
+    return false;
+  return std::all_of(needles.begin(), needles.end(), [](const MultiNeedle& needle) {
+    return needle.bytes.size() >= kLongWindowLength;
+  });
+}
+
+/// Needles confirmed per sample position with this search's filter: the needles of each
+/// position's verified buckets, counted at every position whose window lies in the sample.
+double sample_confirmations(const MultiSearch& search, std::string_view sample) {
+  const std::size_t lead = window_lead(search.lookups);
+  const std::size_t width = window_length(search.lookups);
+  if (sample.size() < width) return 0;
+  std::uint32_t needles_of[kBucketCount];
+  for (std::size_t b = 0; b < kBucketCount; ++b)
+    needles_of[b] = search.bucket_begin[b + 1] - search.bucket_begin[b];
+  std::uint64_t confirmations = 0;
+  const std::size_t positions = sample.size() - width + 1;
+  for (std::size_t p = lead; p < lead + positions; ++p) {
+    for (unsigned rest = window_bits(search, sample.data() + p) & search.verified; rest != 0;
+         rest &= rest - 1)
+      confirmations += needles_of[__builtin_ctz(rest)];
+  }
+  return static_cast<double>(confirmations) / static_cast<double>(positions);
+}
+
+/// What the 6 more lookups of the long windows cost at each position, in confirmations of
+/// one needle at a candidate: the long windows are taken only where they spare more.
+constexpr double kLongLookupsCost = 0.01;
+
+/// The plan of 3-byte or 6-byte windows.
+MultiSearch prepare_short_windows(const std::vector<MultiNeedle>& needles, std::string_view sample,
+                                  const ByteShares& shares) {
   const bool low_nibbles = wants_low_nibbles(needles, shares);
-  const std::vector<Choice> choices = window_choices(needles, window_length(low_nibbles));
+  const std::vector<Choice> choices =
+      window_choices(needles, window_length(short_lookups(low_nibbles)));
   const WindowCounts counts(needles, choices, sample, low_nibbles);
   std::vector<std::size_t> offsets;
   const std::vector<WindowGroup> groups =
       group_by_window(needles, choices, counts, sample.size(), low_nibbles, offsets);
   const std::vector<BucketPlan> plans = merge_buckets(groups, needles, shares, low_nibbles);
   return build_search(plans, groups, needles, offsets, low_nibbles);
+}
+
+}  // namespace
+
+MultiSearch prepare_multi_search(const std::vector<MultiNeedle>& needles, std::string_view sample) {
+  const ByteShares shares = byte_shares(sample);
+  MultiSearch search = prepare_short_windows(needles, sample, shares);
+  if (!long_windows_may_serve(needles, sample)) return search;
+  const double short_cost = sample_confirmations(search, sample);
+  if (short_cost <= kLongLookupsCost) return search;
+  MultiSearch long_search = build_long_search(plan_long_buckets(needles, shares), needles, shares);
+  if (sample_confirmations(long_search, sample) + kLongLookupsCost < short_cost) return long_search;
+  return search;
 }
 
 }  // namespace quillstone

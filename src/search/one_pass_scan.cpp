@@ -18,16 +18,6 @@ void confirm_candidates_one_by_one(const char* text, std::size_t size, std::size
   }
 }
 
-/// The bucket bits of the window at `at`.
-inline std::uint8_t window_bits(const MultiSearch& search, const char* at) {
-  std::uint8_t bits = 0xFF;
-  for (std::size_t j = 0; j < kLookups; ++j) {
-    const auto byte = static_cast<unsigned char>(at[lookup_byte(search.low_nibbles, j)]);
-    bits &= search.table[j][(byte >> lookup_shift(search.low_nibbles, j)) & 15];
-  }
-  return bits;
-}
-
 }  // namespace
 
 void add_exact_counts(std::size_t size, std::size_t begin, std::size_t end,
