@@ -604,8 +604,11 @@ MultiSearch build_long_search(const std::vector<LongBucket>& buckets,
   return search;
 }
 
-/// The fewest sample bytes on which the long windows are weighed against the short ones.
+/// The fewest and the most sample bytes on which the long windows are weighed against the
+/// short ones: over the whole sample the weighing took 1 % of the instructions of a count
+/// of 64 MiB whose short windows were rare.
 constexpr std::size_t kLongPlanSample = 1024;
+constexpr std::size_t kLongPlanWeighing = 16384;
 
 /// Whether the long windows may serve: every needle fills one, they fit the buckets'
 /// lanes, and the sample is long enough to weigh them by.
@@ -660,6 +663,7 @@ MultiSearch prepare_multi_search(const std::vector<MultiNeedle>& needles, std::s
   const ByteShares shares = byte_shares(sample);
   MultiSearch search = prepare_short_windows(needles, sample, shares);
   if (!long_windows_may_serve(needles, sample)) return search;
+  sample = sample.substr(0, kLongPlanWeighing);
   const double short_cost = sample_confirmations(search, sample);
   if (short_cost <= kLongLookupsCost) return search;
   MultiSearch long_search = build_long_search(plan_long_buckets(needles, shares), needles, shares);
