@@ -260,6 +260,26 @@ TEST(EngineAgainstReference, RandomTextsOfAFewLetters) {
   expect_random_rounds_match(2626, 60, kFewLetterStrings, random_few_letters_input);
 }
 
+// One to three strings of 12 letters or more over a few letters, in inputs past the one
+// pass's input floor: the one pass takes them below its switch where its long windows
+// serve.
+TEST(EngineAgainstReference, RandomTextsOfAFewLettersFewLongStrings) {
+  static const OptionPool kLongStrings{
+      {"aabbaabbaabbaabbab", "aabbaabbaabbbbaaba", "abaabbbaabababbbaaababbbabaa", "cagacgtacgagt",
+       "gattacagattaca", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab"},
+      1,
+      3,
+      {"ab", "ba", "c"}};
+  constexpr std::uint32_t kSeed = 2727;
+  for (int round = 0; round < 20; ++round) {
+    std::mt19937 random(round_seed(kSeed, round));
+    std::string input;
+    while (input.size() < 20000) input += random_few_letters_input(random);
+    const PlainOptions options = random_options(random, kLongStrings);
+    expect_engine_matches_reference(input, options, describe_round(kSeed, round, options, input));
+  }
+}
+
 TEST(EngineAgainstReference, RandomInputs) {
   expect_random_rounds_match(20101203, 300, kFewStrings);
 }

@@ -62,6 +62,14 @@ void prepare_each_alone(BlockSearches& searches, const CountRequest& request,
   if (request.values) searches.marker = prepare_needle(request.values->marker, sample);
 }
 
+/// Whether every comparison string is as long as the one pass's long window (an empty
+/// one is never searched).
+bool all_fill_long_windows(const std::vector<std::string>& strings) {
+  return std::all_of(strings.begin(), strings.end(), [](const std::string& string) {
+    return string.empty() || string.size() >= kLongWindowLength;
+  });
+}
+
 }  // namespace
 
 bool raw_search_allowed(const CountRequest& request) {
@@ -88,18 +96,27 @@ void prepare_block_searches(BlockSearches& searches, const CountRequest& request
     searches.before_lf.push_back(ends_in_cr(strings[k]) ? strings[k] + '\n' : std::string());
     distinct += first ? (searches.before_lf[k].empty() ? 1 : 2) : 0;
   }
-  searches.one_pass =
-      kernel.scan_tile != nullptr && raw && distinct >= kernel.one_pass_from && !small_input;
+  const bool one_pass_runs = kernel.scan_tile != nullptr && raw && !small_input;
+  searches.one_pass = one_pass_runs && distinct >= kernel.one_pass_from;
   if (raw && !request.longest_run && !request.values)
     searches.cut_crossings = CutCrossings(strings);
+  if (!searches.one_pass && one_pass_runs && distinct > 0 && all_fill_long_windows(strings)) {
+    // Below the switch the one pass still takes strings its long windows serve (a small
+    // alphabet): there a single string's rare pair stands nearly everywhere, and one
+    // string over two letters took 3 times as long as 20 in one pass.
+    searches.sample.assign(sample);
+    prepare_one_pass(searches, strings);
+    searches.one_pass = searches.multi.lookups == Lookups::kLongLowNibbles;
+  } else if (searches.one_pass) {
+    searches.sample.assign(sample);
+    prepare_one_pass(searches, strings);
+  }
   if (!searches.one_pass) {
     prepare_each_alone(searches, request, sample);
     return;
   }
-  searches.sample.assign(sample);
   if (request.longest_run) searches.run_needle = prepare_needle(strings.front(), sample);
   if (request.values) searches.marker = prepare_needle(request.values->marker, sample);
-  prepare_one_pass(searches, strings);
 }
 
 }  // namespace quillstone
