@@ -486,18 +486,31 @@ struct LongBucket {
 /// needles chose their buckets before the later ones were there.
 constexpr int kLongPlanRounds = 2;
 
+/// The share of the sample's positions whose byte has a low nibble in a set, looked up
+/// by the set's two bytes: the placement asks for it some 10^6 times at 20 needles.
+struct NibbleSetShares {
+  std::array<double, 256> low{};
+  std::array<double, 256> high{};
+
+  explicit NibbleSetShares(const ByteShares& shares) {
+    for (unsigned set = 0; set < 256; ++set) {
+      for (unsigned nibble = 0; nibble < 8; ++nibble) {
+        if (set >> nibble & 1) {
+          low[set] += shares.low_nibble[nibble];
+          high[set] += shares.low_nibble[nibble + 8];
+        }
+      }
+    }
+  }
+  double of(std::uint16_t set) const { return low[set & 0xFF] + high[set >> 8]; }
+};
+
 /// What a bucket of long windows costs: its needles times the share of positions its
 /// nibble sets let through, taking the window's bytes as independent.
 double long_bucket_cost(const std::uint16_t (&nibbles)[kLongWindowLength], std::size_t needles,
-                        const ByteShares& shares) {
+                        const NibbleSetShares& shares) {
   double passes = static_cast<double>(needles);
-  for (const std::uint16_t set : nibbles) {
-    double share = 0;
-    for (unsigned low = 0; low < 16; ++low) {
-      if (set >> low & 1) share += shares.low_nibble[low];
-    }
-    passes *= share;
-  }
+  for (const std::uint16_t set : nibbles) passes *= shares.of(set);
   return passes;
 }
 
@@ -518,7 +531,7 @@ std::size_t last_long_offset(std::size_t length) {
 /// Places needle k in the bucket, among those of fewer than kBucketNeedles, and at the
 /// offset that add the least cost.
 void place_long_needle(std::vector<LongBucket>& buckets, const std::vector<MultiNeedle>& needles,
-                       std::size_t k, const ByteShares& shares) {
+                       std::size_t k, const NibbleSetShares& shares) {
   const std::string_view bytes = needles[k].bytes;
   double fewest = 0;
   std::size_t best_bucket = buckets.size();
@@ -561,7 +574,7 @@ void remove_long_needle(std::vector<LongBucket>& buckets, const std::vector<Mult
 /// The needles placed in kBucketCount buckets of long windows: the shortest first, as they
 /// have the fewest windows to choose from, then each again (kLongPlanRounds).
 std::vector<LongBucket> plan_long_buckets(const std::vector<MultiNeedle>& needles,
-                                          const ByteShares& shares) {
+                                          const NibbleSetShares& shares) {
   std::vector<std::size_t> order(needles.size());
   for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -581,7 +594,8 @@ std::vector<LongBucket> plan_long_buckets(const std::vector<MultiNeedle>& needle
 /// The buckets of long windows laid out for the scans. The candidate position is
 /// kLongWindowLead bytes into each window.
 MultiSearch build_long_search(const std::vector<LongBucket>& buckets,
-                              const std::vector<MultiNeedle>& needles, const ByteShares& shares) {
+                              const std::vector<MultiNeedle>& needles,
+                              const NibbleSetShares& shares) {
   MultiSearch search;
   search.lookups = Lookups::kLongLowNibbles;
   std::size_t b = 0;
@@ -666,7 +680,9 @@ MultiSearch prepare_multi_search(const std::vector<MultiNeedle>& needles, std::s
   sample = sample.substr(0, kLongPlanWeighing);
   const double short_cost = sample_confirmations(search, sample);
   if (short_cost <= kLongLookupsCost) return search;
-  MultiSearch long_search = build_long_search(plan_long_buckets(needles, shares), needles, shares);
+  const NibbleSetShares set_shares(shares);
+  MultiSearch long_search =
+      build_long_search(plan_long_buckets(needles, set_shares), needles, set_shares);
   if (sample_confirmations(long_search, sample) + kLongLookupsCost < short_cost) return long_search;
   return search;
 }
