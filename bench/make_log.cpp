@@ -293,6 +293,37 @@ Strings dense_strings() {
           "\x91\xd2\x8b\x40"};  // 待機
 }
 
+/// The sets of the kana text, the Japanese text, the log of numbers, the values on every
+/// line and the lines of one letter.
+bool text_strings_of(std::string_view set, Strings& out) {
+  if (set == "kana4") {  // 6 to 12 kana of the four
+    Random random{4141};
+    for (int i = 0; i < 20; ++i) {
+      std::string s;
+      for (std::uint32_t n = 6 + random.below(7); n > 0; --n) s += kKana[random.below(4)];
+      out.push_back(s);
+    }
+  } else if (set == "ja-words") {
+    out.assign(std::begin(kJapaneseWords), std::end(kJapaneseWords));
+  } else if (set == "ja-bytes") {  // digits and the punctuation of the text's ASCII bits
+    for (const char c : std::string_view("0123456789,.:()[]/@%")) out.emplace_back(1, c);
+  } else if (set == "numbers") {  // five strings each of 2, 3, 4 and 5 digits
+    Random random{5150};
+    for (int i = 0; i < 20; ++i) {
+      std::string s;
+      for (int n = 2 + i / 5; n > 0; --n) s += static_cast<char>('0' + random.below(10));
+      out.push_back(s);
+    }
+  } else if (set == "values") {
+    out = {"ERROR", "\x8f\x88\x97\x9d", "WARN"};  // 処理
+  } else if (set == "x") {
+    out = {"x"};
+  } else {
+    return false;
+  }
+  return true;
+}
+
 /// The strings of each set, as bytes (before escaping for the command line).
 bool strings_of(std::string_view set, Strings& out) {
   out.clear();
@@ -370,30 +401,8 @@ bool strings_of(std::string_view set, Strings& out) {
       }
       out.push_back(s);
     }
-  } else if (set == "kana4") {  // 6 to 12 kana of the four
-    Random random{4141};
-    for (int i = 0; i < 20; ++i) {
-      std::string s;
-      for (std::uint32_t n = 6 + random.below(7); n > 0; --n) s += kKana[random.below(4)];
-      out.push_back(s);
-    }
-  } else if (set == "ja-words") {
-    out.assign(std::begin(kJapaneseWords), std::end(kJapaneseWords));
-  } else if (set == "ja-bytes") {  // digits and the punctuation of the text's ASCII bits
-    for (const char c : std::string_view("0123456789,.:()[]/@%")) out.emplace_back(1, c);
-  } else if (set == "numbers") {  // five strings each of 2, 3, 4 and 5 digits
-    Random random{5150};
-    for (int i = 0; i < 20; ++i) {
-      std::string s;
-      for (int n = 2 + i / 5; n > 0; --n) s += static_cast<char>('0' + random.below(10));
-      out.push_back(s);
-    }
-  } else if (set == "values") {
-    out = {"ERROR", "\x8f\x88\x97\x9d", "WARN"};  // 処理
-  } else if (set == "x") {
-    out = {"x"};
   } else {
-    return false;
+    return text_strings_of(set, out);
   }
   return true;
 }
