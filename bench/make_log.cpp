@@ -315,7 +315,7 @@ bool text_strings_of(std::string_view set, Strings& out) {
       out.push_back(s);
     }
   } else if (set == "values") {
-    out = {"ERROR", "\x8f\x88\x97\x9d", "WARN"};  // 処理
+    out = {"INFO", "WARN", "\x8f\x88\x97\x9d"};  // 処理: string 1 on most lines
   } else if (set == "x") {
     out = {"x"};
   } else {
@@ -588,10 +588,10 @@ void append_ascii_bit(std::string& out, Random& random) {
   out += bit;
 }
 
-/// One sentence: nouns and particles and an end, now and then an ASCII bit first. About
-/// two nouns in five are the words of ja-words.
+/// One sentence: an ASCII bit, nouns and particles and an end. About two nouns in five
+/// are the words of ja-words.
 void append_sentence(std::string& out, Random& random) {
-  if (random.below(4) == 0) append_ascii_bit(out, random);
+  append_ascii_bit(out, random);
   const auto noun = [&random] {
     return random.below(5) < 2 ? kJapaneseWords[random.below(count_of(kJapaneseWords))]
                                : kJapaneseFillers[random.below(count_of(kJapaneseFillers))];

@@ -162,7 +162,8 @@ file_shape() {
 file_of() {
   local kind size path
   file_shape "$1"
-  if [ ! -s "$path" ]; then
+  # Made anew when make_log is newer: a changed generator may give other bytes.
+  if [ ! -s "$path" ] || [ "$build/make_log" -nt "$path" ]; then
     # Under a name of its own, so that runs side by side never read half a file.
     "$build/make_log" "$size" "$kind" > "$path.part$$"
     mv "$path.part$$" "$path"
