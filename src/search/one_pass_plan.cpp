@@ -4,7 +4,10 @@
 // needle may use (window_choices), how often each of them stands in the sample
 // (WindowCounts), each needle's rarest window with the needles of one window grouped
 // (group_by_window), and the groups merged into buckets by a cost model (merge_buckets);
-// build_search then lays the buckets out for the scans.
+// build_search then lays the buckets out for the scans. Where every needle is 12 bytes or
+// longer and those windows are common, a plan of 12-byte windows is made as well, each
+// needle's window chosen with its bucket (plan_long_buckets), and the sample's filter
+// counts choose between the two (prepare_multi_search).
 #include <algorithm>
 #include <array>
 #include <cstring>
