@@ -62,6 +62,16 @@ void prepare_each_alone(BlockSearches& searches, const CountRequest& request,
   if (request.values) searches.marker = prepare_needle(request.values->marker, sample);
 }
 
+/// Below the one pass's switch, the most confirmations per position at which the one
+/// pass is still taken for strings whose rare pairs are frequent.
+constexpr double kFewStringsConfirmationsMost = 0.01;
+
+/// Whether the rare pair of some needle searched alone stands in 1 of 8 steps or more.
+bool any_frequent(const std::vector<NeedleSearch>& needles) {
+  return std::any_of(needles.begin(), needles.end(),
+                     [](const NeedleSearch& needle) { return needle.frequent; });
+}
+
 /// Whether every comparison string is as long as the one pass's long window (an empty
 /// one is never searched).
 bool all_fill_long_windows(const std::vector<std::string>& strings) {
@@ -100,20 +110,24 @@ void prepare_block_searches(BlockSearches& searches, const CountRequest& request
   searches.one_pass = one_pass_runs && distinct >= kernel.one_pass_from;
   if (raw && !request.longest_run && !request.values)
     searches.cut_crossings = CutCrossings(strings);
-  if (!searches.one_pass && one_pass_runs && distinct > 0 && all_fill_long_windows(strings)) {
-    // Below the switch the one pass still takes strings its long windows serve (a small
-    // alphabet): there a single string's rare pair stands nearly everywhere, and one
-    // string over two letters took 3 times as long as 20 in one pass.
+  if (searches.one_pass) {
     searches.sample.assign(sample);
     prepare_one_pass(searches, strings);
-    searches.one_pass = searches.multi.lookups == Lookups::kLongLowNibbles;
-  } else if (searches.one_pass) {
-    searches.sample.assign(sample);
-    prepare_one_pass(searches, strings);
-  }
-  if (!searches.one_pass) {
+  } else {
     prepare_each_alone(searches, request, sample);
-    return;
+    if (!one_pass_runs || distinct == 0 || !all_fill_long_windows(strings) ||
+        !any_frequent(searches.needles))
+      return;
+    // Below the switch the one pass still takes strings whose rare pairs stand nearly
+    // everywhere, over a small alphabet (its filter tests low nibbles, which over a log
+    // it never does), where its filter lets few positions through: one string over two
+    // letters took 5.5 times wc -l alone and 1.6 in one pass, where 20 took 2.0.
+    searches.sample.assign(sample);
+    prepare_one_pass(searches, strings);
+    searches.one_pass =
+        searches.multi.lookups != Lookups::kBothNibbles &&
+        sample_confirmations_per_position(searches.multi, sample) < kFewStringsConfirmationsMost;
+    if (!searches.one_pass) return;
   }
   if (request.longest_run) searches.run_needle = prepare_needle(strings.front(), sample);
   if (request.values) searches.marker = prepare_needle(request.values->marker, sample);

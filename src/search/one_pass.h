@@ -182,6 +182,10 @@ struct TileScratch {
 /// into the 8 buckets so that the fewest sample positions pass falsely.
 MultiSearch prepare_multi_search(const std::vector<MultiNeedle>& needles, std::string_view sample);
 
+/// Needles the search's filter asks to confirm per position of the sample's first 16 KiB:
+/// what the one pass would spend past its filter on text like the sample.
+double sample_confirmations_per_position(const MultiSearch& search, std::string_view sample);
+
 /// SearchKernel::scan_tile, one position at a time.
 /// Reads kTileSlack bytes before text through kTileSlack bytes past text + size.
 void scan_tile_scalar(const char* text, std::size_t size, std::size_t begin, std::size_t end,

@@ -690,4 +690,8 @@ MultiSearch prepare_multi_search(const std::vector<MultiNeedle>& needles, std::s
   return search;
 }
 
+double sample_confirmations_per_position(const MultiSearch& search, std::string_view sample) {
+  return sample_confirmations(search, sample.substr(0, kLongPlanWeighing));
+}
+
 }  // namespace quillstone
