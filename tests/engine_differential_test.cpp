@@ -421,6 +421,38 @@ TEST(EngineAgainstReference, AdversarialLineEnds) {
   }
 }
 
+// Lines of one letter, where every line holds string 1 and the run is followed a step of
+// 64 positions at a time: the line that breaks the run is put where tiles, steps, blocks
+// and ranges meet, and at the text's ends; alone and with enough strings for the one pass.
+TEST(EngineAgainstReference, OneLetterLinesBrokenWhereTilesAndRangesMeet) {
+  const std::string unit = "a\r\n";
+  constexpr std::size_t kLines = 14000;  // about 41 KiB: two tiles of 16 KiB, five of 8 KiB
+  const std::size_t breaks[] = {0, 63, 64, 2730, 5461, 5462, 8191, 8192, 10922, kLines - 1};
+  const PlainOptions alone{{"a"}, true, false, "", 0};
+  const PlainOptions many{{"a", "aa", "b", "\r", "x"}, true, false, "", 0};
+  for (const bool without_last_lf : {false, true}) {
+    for (const std::size_t broken : breaks) {
+      for (const char* const breaking : {"b\r\n", "\n"}) {
+        std::string input;
+        for (std::size_t line = 0; line < kLines; ++line) input += line == broken ? breaking : unit;
+        if (without_last_lf) input.resize(input.size() - 2);
+        for (const PlainOptions& options : {alone, many}) {
+          expect_engine_matches_reference(input, options,
+                                          "break at line " + std::to_string(broken) + " " +
+                                              shown(breaking) + " without last LF " +
+                                              std::to_string(without_last_lf) + " strings " +
+                                              shown(options.patterns));
+        }
+      }
+    }
+  }
+  // One run through every range and block.
+  std::string input;
+  for (std::size_t line = 0; line < kLines; ++line) input += unit;
+  expect_engine_matches_reference(input, alone, "no break");
+  expect_engine_matches_reference(input, many, "no break, many strings");
+}
+
 // Blocks of the production size, with text long enough to cross several of them.
 TEST(EngineAgainstReference, LargeInput) {
   std::mt19937 random(7);

@@ -75,6 +75,16 @@ std::size_t drop_matches_at_dropped_cr(const char* text, std::size_t size, std::
   return kept;
 }
 
+/// The run of string 1 as `results` leave it, to be followed on over more lines.
+LineRuns line_runs_of(const CountResults& results) {
+  LineRuns runs;
+  runs.current = results.current_run;
+  runs.longest = results.max_run;
+  runs.leading = results.leading_run;
+  runs.broken = results.run_broken;
+  return runs;
+}
+
 }  // namespace
 
 BlockCounter::BlockCounter(const CountRequest& request, CountResults& results,
@@ -186,9 +196,11 @@ BlockCounter::LinePlan BlockCounter::line_plan() const {
   plan.records_as_lines = !request_.longest_run && !request_.values;
   // Scanning the shape a chunk at a time pays where the lines around string 1's or the
   // marker's matches are looked at after the searches: they are then still in the L1
-  // cache. Without that, or with the one pass, the chunks only add their own cost.
+  // cache. Without that, or with the one pass, the chunks only add their own cost; a run
+  // followed a step at a time looks at no line after the searches.
   plan.chunked = raw_search_allowed_ && !searches_->one_pass &&
-                 (request_.longest_run || (request_.values && !results_.values.full()));
+                 ((request_.longest_run && !runs_follow_steps()) ||
+                  (request_.values && !results_.values.full()));
   plan.one_string_alone = counts_one_string_alone();
   return plan;
 }
@@ -358,16 +370,20 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
   if (searches_->one_pass) return count_lines_in_one_pass(text, size, runs_wanted, values_wanted);
   std::size_t run_matches = 0;
   std::size_t marker_matches = 0;
+  const bool runs_by_steps = runs_wanted && runs_follow_steps();
+  LineRuns runs = runs_by_steps ? line_runs_of(results_) : LineRuns{};
   // Every string is searched over one tile before the next tile: a tile stays in the L1
   // cache for all of them, where a whole block would be fetched from L2 once per string.
   for (std::size_t tile = 0; tile < size; tile += kTileSize) {
     const std::size_t tile_end = std::min(size, tile + kTileSize);
     for (std::size_t k = 0; k < strings.size(); ++k) {
       if (strings[k].empty()) continue;
-      const bool need_positions = k == 0 && runs_wanted;
+      const bool need_positions = k == 0 && runs_wanted && !runs_by_steps;
       const std::size_t found =
-          find_in_tile(text, size, tile, tile_end, searches_->needles[k],
-                       need_positions ? memory_.run_positions : nullptr, run_matches);
+          k == 0 && runs_by_steps
+              ? follow_runs_in_tile(text, size, tile, tile_end, searches_->needles[k], runs)
+              : find_in_tile(text, size, tile, tile_end, searches_->needles[k],
+                             need_positions ? memory_.run_positions : nullptr, run_matches);
       results_.occurrences[k] += static_cast<std::int64_t>(found);
       if (need_positions) run_matches += found;
       if (!searches_->before_lf[k].empty()) {
@@ -380,7 +396,11 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
                                      memory_.marker_positions, marker_matches);
     }
   }
-  if (runs_wanted) update_runs(text, size, run_matches);
+  if (runs_by_steps) {
+    finish_line_runs(text, size, runs);
+  } else if (runs_wanted) {
+    update_runs(text, size, run_matches);
+  }
   if (values_wanted) collect_block_values(text, size, marker_matches);
 }
 
@@ -395,20 +415,29 @@ void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, b
   // change nothing and are no longer looked for.
   std::size_t run_matches = 0;
   std::size_t marker_matches = 0;
+  const bool runs_by_steps = runs_wanted && runs_follow_steps();
+  LineRuns runs = runs_by_steps ? line_runs_of(results_) : LineRuns{};
   // The block buffer has room before and after any text in it (kCarryRoom, kReadSlack).
   for (std::size_t tile = 0; tile < size; tile += kMaxTile) {
     const std::size_t tile_end = std::min(size, tile + kMaxTile);
     if (slot_count_ != 0)  // else every string is empty: only the marker is searched
       kernel_.scan_tile(text, size, tile, tile_end, searches_->multi, *memory_.scratch, counts);
-    if (runs_wanted)
+    if (runs_by_steps) {
+      follow_runs_in_tile(text, size, tile, tile_end, searches_->run_needle, runs);
+    } else if (runs_wanted) {
       run_matches += find_in_tile(text, size, tile, tile_end, searches_->run_needle,
                                   memory_.run_positions, run_matches);
+    }
     if (values_wanted)
       marker_matches += find_in_tile(text, size, tile, tile_end, searches_->marker,
                                      memory_.marker_positions, marker_matches);
   }
   add_one_pass_totals(results_, true);
-  if (runs_wanted) update_runs(text, size, run_matches);
+  if (runs_by_steps) {
+    finish_line_runs(text, size, runs);
+  } else if (runs_wanted) {
+    update_runs(text, size, run_matches);
+  }
   if (values_wanted) collect_block_values(text, size, marker_matches);
 }
 
@@ -446,6 +475,31 @@ std::size_t BlockCounter::find_in_tile(const char* text, std::size_t size, std::
     for (std::size_t i = 0; i < found; ++i) out[i] += static_cast<std::uint32_t>(tile);
   }
   return found;
+}
+
+bool BlockCounter::runs_follow_steps() const {
+  // A match of a string ending in CR may end at a CR that reads as nothing, and its line
+  // then holds it only if it has another: those are followed through the positions.
+  return !ends_in_cr(request_.patterns.first());
+}
+
+std::size_t BlockCounter::follow_runs_in_tile(const char* text, std::size_t size, std::size_t tile,
+                                              std::size_t tile_end, const NeedleSearch& needle,
+                                              LineRuns& runs) const {
+  // Matches starting in the tile may end up to length - 1 bytes past it; the block buffer
+  // goes on for at least kReadSlack bytes past any text in it.
+  const std::size_t end = std::min(size, tile_end + needle.bytes.size() - 1);
+  return kernel_.follow_line_runs(text + tile, end - tile, tile_end - tile,
+                                  size - tile + kReadSlack, needle, runs);
+}
+
+void BlockCounter::finish_line_runs(const char* text, std::size_t size, LineRuns& runs) {
+  // The text is whole records: one that ends without an LF ends with the text.
+  if (size != 0 && text[size - 1] != '\n') runs.end_line(runs.open_line_holds);
+  results_.current_run = runs.current;
+  results_.max_run = runs.longest;
+  results_.leading_run = runs.leading;
+  results_.run_broken = runs.broken;
 }
 
 void BlockCounter::update_runs(const char* text, std::size_t size, std::size_t matches) {

@@ -155,6 +155,16 @@ class BlockCounter : private StringCounter {
   std::size_t find_in_tile(const char* text, std::size_t size, std::size_t tile,
                            std::size_t tile_end, const NeedleSearch& needle,
                            std::uint32_t* positions, std::size_t stored) const;
+  /// Whether string 1's run is followed a step at a time (follow_runs_in_tile), not
+  /// through its matches' positions (update_runs).
+  bool runs_follow_steps() const;
+  /// Follows the lines of the tile [tile, tile_end) of the text holding `needle` (string
+  /// 1) through `runs`; returns its matches that start in the tile.
+  std::size_t follow_runs_in_tile(const char* text, std::size_t size, std::size_t tile,
+                                  std::size_t tile_end, const NeedleSearch& needle,
+                                  LineRuns& runs) const;
+  /// Ends the text's last record, if it has no LF, and takes `runs` into the results.
+  void finish_line_runs(const char* text, std::size_t size, LineRuns& runs);
   /// Follows the run of lines holding string 1 through the `matches` stored positions.
   void update_runs(const char* text, std::size_t size, std::size_t matches);
   /// Enters the value after each of the `matches` stored marker positions.
