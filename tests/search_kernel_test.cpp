@@ -301,10 +301,10 @@ TEST_P(EachKernel, LineRunsAgreeWithTheLineByLineModel) {
     const std::string readable =
         text + std::string(needle_bytes) + "\n" + std::string(needle_bytes) + std::string(90, '.');
     LineRuns before;
-    before.current = random() % 3;
-    before.longest = before.current + random() % 3;
+    before.current = static_cast<std::int64_t>(random() % 3);
+    before.longest = before.current + static_cast<std::int64_t>(random() % 3);
     before.broken = random() % 2 == 0;
-    before.leading = before.broken ? random() % 4 : 0;
+    before.leading = before.broken ? static_cast<std::int64_t>(random() % 4) : 0;
     before.open_line_holds = random() % 2 == 0;
     // Lines up to the end of the text, or to a tile's end, with matches reaching past it.
     const std::size_t lines_end = random() % 3 ? text.size() : random() % (text.size() + 1);
