@@ -43,17 +43,37 @@ std::uint64_t match_bits(std::uint64_t mask, const char* text, std::size_t step,
   }
 }
 
-/// From the step at `step` on, below `loop_end`, the first step with a match start: its
-/// starts, with `step` moved to it; or 0, with `step` at loop_end or past it.
+/// A step and the match starts found in it.
+struct StepStarts {
+  std::size_t step;
+  std::uint64_t starts;
+};
+
+/// From the step at `step` on, below `loop_end`, the first step with a match start and
+/// its starts; or no starts, with the step at loop_end or past it. Two steps a test:
+/// where string 1 is rare, the branch per step was a third of the loop. Not inlined: in
+/// the loop that follows the runs, the registers they take made the compiler keep this
+/// loop's pointers in vector registers.
 template <StepConfirm kConfirm>
-std::uint64_t next_step_with_match(const char* text, const RarePair& pair,
-                                   const NeedleSearch& needle, std::size_t& step,
-                                   std::size_t loop_end) {
-  for (; step < loop_end; step += kStepBytes) {
-    const std::uint64_t starts = match_bits<kConfirm>(pair.candidates(step), text, step, needle);
-    if (starts != 0) return starts;
+__attribute__((noinline)) StepStarts next_step_with_match(const char* text, const RarePair& pair,
+                                                          const NeedleSearch& needle,
+                                                          std::size_t step, std::size_t loop_end) {
+  const RarePair local = pair;
+  for (; step + kStepBytes < loop_end; step += 2 * kStepBytes) {
+    const std::uint64_t first = local.candidates(step);
+    const std::uint64_t second = local.candidates(step + kStepBytes);
+    if ((first | second) == 0) continue;
+    const std::uint64_t starts = match_bits<kConfirm>(first, text, step, needle);
+    if (starts != 0) return {step, starts};
+    const std::uint64_t later = match_bits<kConfirm>(second, text, step + kStepBytes, needle);
+    if (later != 0) return {step + kStepBytes, later};
   }
-  return 0;
+  if (step < loop_end) {
+    const std::uint64_t starts = match_bits<kConfirm>(local.candidates(step), text, step, needle);
+    if (starts != 0) return {step, starts};
+    step += kStepBytes;
+  }
+  return {step, 0};
 }
 
 /// The steps from `at` below `loop_end`, whose loads stay in the readable bytes and whose
@@ -72,8 +92,10 @@ std::size_t follow_whole_steps(const char* text, const RarePair& pair, const Nee
     // next match go at the pace of the single-string scan, their LFs not looked for.
     // Where string 1 is rare, that is nearly every step.
     if (starts == 0 && steps_runs.idle()) {
-      step += kStepBytes;
-      starts = next_step_with_match<kConfirm>(text, pair, needle, step, loop_end);
+      const StepStarts next =
+          next_step_with_match<kConfirm>(text, pair, needle, step + kStepBytes, loop_end);
+      step = next.step;
+      starts = next.starts;
       if (starts == 0) break;
     }
     count += static_cast<std::size_t>(__builtin_popcountll(starts));
