@@ -75,16 +75,6 @@ std::size_t drop_matches_at_dropped_cr(const char* text, std::size_t size, std::
   return kept;
 }
 
-/// The run of string 1 as `results` leave it, to be followed on over more lines.
-LineRuns line_runs_of(const CountResults& results) {
-  LineRuns runs;
-  runs.current = results.current_run;
-  runs.longest = results.max_run;
-  runs.leading = results.leading_run;
-  runs.broken = results.run_broken;
-  return runs;
-}
-
 }  // namespace
 
 BlockCounter::BlockCounter(const CountRequest& request, CountResults& results,
@@ -371,19 +361,17 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
   std::size_t run_matches = 0;
   std::size_t marker_matches = 0;
   const bool runs_by_steps = runs_wanted && runs_follow_steps();
-  LineRuns runs = runs_by_steps ? line_runs_of(results_) : LineRuns{};
   // Every string is searched over one tile before the next tile: a tile stays in the L1
   // cache for all of them, where a whole block would be fetched from L2 once per string.
+  // String 1 followed through the lines is counted in that scan, over the whole text.
   for (std::size_t tile = 0; tile < size; tile += kTileSize) {
     const std::size_t tile_end = std::min(size, tile + kTileSize);
-    for (std::size_t k = 0; k < strings.size(); ++k) {
+    for (std::size_t k = runs_by_steps ? 1 : 0; k < strings.size(); ++k) {
       if (strings[k].empty()) continue;
-      const bool need_positions = k == 0 && runs_wanted && !runs_by_steps;
+      const bool need_positions = k == 0 && runs_wanted;
       const std::size_t found =
-          k == 0 && runs_by_steps
-              ? follow_runs_in_tile(text, size, tile, tile_end, searches_->needles[k], runs)
-              : find_in_tile(text, size, tile, tile_end, searches_->needles[k],
-                             need_positions ? memory_.run_positions : nullptr, run_matches);
+          find_in_tile(text, size, tile, tile_end, searches_->needles[k],
+                       need_positions ? memory_.run_positions : nullptr, run_matches);
       results_.occurrences[k] += static_cast<std::int64_t>(found);
       if (need_positions) run_matches += found;
       if (!searches_->before_lf[k].empty()) {
@@ -397,7 +385,8 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
     }
   }
   if (runs_by_steps) {
-    finish_line_runs(text, size, runs);
+    results_.occurrences[0] +=
+        static_cast<std::int64_t>(follow_runs(text, size, searches_->needles[0]));
   } else if (runs_wanted) {
     update_runs(text, size, run_matches);
   }
@@ -412,19 +401,17 @@ void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, b
   // position list in the one pass costs a store and an add at every candidate of every
   // string, and made -c at 20 strings take 1.23 times as long as the count without it on
   // the dense log; now about 1.1. Once the value table is full, the marker's matches
-  // change nothing and are no longer looked for.
+  // change nothing and are no longer looked for. String 1 followed through the lines is
+  // scanned over the whole text after the tiles: a call per tile took 1.5 % of the time.
   std::size_t run_matches = 0;
   std::size_t marker_matches = 0;
   const bool runs_by_steps = runs_wanted && runs_follow_steps();
-  LineRuns runs = runs_by_steps ? line_runs_of(results_) : LineRuns{};
   // The block buffer has room before and after any text in it (kCarryRoom, kReadSlack).
   for (std::size_t tile = 0; tile < size; tile += kMaxTile) {
     const std::size_t tile_end = std::min(size, tile + kMaxTile);
     if (slot_count_ != 0)  // else every string is empty: only the marker is searched
       kernel_.scan_tile(text, size, tile, tile_end, searches_->multi, *memory_.scratch, counts);
-    if (runs_by_steps) {
-      follow_runs_in_tile(text, size, tile, tile_end, searches_->run_needle, runs);
-    } else if (runs_wanted) {
+    if (runs_wanted && !runs_by_steps) {
       run_matches += find_in_tile(text, size, tile, tile_end, searches_->run_needle,
                                   memory_.run_positions, run_matches);
     }
@@ -434,7 +421,7 @@ void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, b
   }
   add_one_pass_totals(results_, true);
   if (runs_by_steps) {
-    finish_line_runs(text, size, runs);
+    follow_runs(text, size, searches_->run_needle);
   } else if (runs_wanted) {
     update_runs(text, size, run_matches);
   }
@@ -483,23 +470,23 @@ bool BlockCounter::runs_follow_steps() const {
   return !ends_in_cr(request_.patterns.first());
 }
 
-std::size_t BlockCounter::follow_runs_in_tile(const char* text, std::size_t size, std::size_t tile,
-                                              std::size_t tile_end, const NeedleSearch& needle,
-                                              LineRuns& runs) const {
-  // Matches starting in the tile may end up to length - 1 bytes past it; the block buffer
-  // goes on for at least kReadSlack bytes past any text in it.
-  const std::size_t end = std::min(size, tile_end + needle.bytes.size() - 1);
-  return kernel_.follow_line_runs(text + tile, end - tile, tile_end - tile,
-                                  size - tile + kReadSlack, needle, runs);
-}
-
-void BlockCounter::finish_line_runs(const char* text, std::size_t size, LineRuns& runs) {
+std::size_t BlockCounter::follow_runs(const char* text, std::size_t size,
+                                      const NeedleSearch& needle) {
+  LineRuns runs;
+  runs.current = results_.current_run;
+  runs.longest = results_.max_run;
+  runs.leading = results_.leading_run;
+  runs.broken = results_.run_broken;
+  // The block buffer goes on for at least kReadSlack bytes past any text in it.
+  const std::size_t found =
+      kernel_.follow_line_runs(text, size, size, size + kReadSlack, needle, runs);
   // The text is whole records: one that ends without an LF ends with the text.
-  if (size != 0 && text[size - 1] != '\n') runs.end_line(runs.open_line_holds);
+  if (text[size - 1] != '\n') runs.end_line(runs.open_line_holds);
   results_.current_run = runs.current;
   results_.max_run = runs.longest;
   results_.leading_run = runs.leading;
   results_.run_broken = runs.broken;
+  return found;
 }
 
 void BlockCounter::update_runs(const char* text, std::size_t size, std::size_t matches) {

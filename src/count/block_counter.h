@@ -158,13 +158,9 @@ class BlockCounter : private StringCounter {
   /// Whether string 1's run is followed a step at a time (follow_runs_in_tile), not
   /// through its matches' positions (update_runs).
   bool runs_follow_steps() const;
-  /// Follows the lines of the tile [tile, tile_end) of the text holding `needle` (string
-  /// 1) through `runs`; returns its matches that start in the tile.
-  std::size_t follow_runs_in_tile(const char* text, std::size_t size, std::size_t tile,
-                                  std::size_t tile_end, const NeedleSearch& needle,
-                                  LineRuns& runs) const;
-  /// Ends the text's last record, if it has no LF, and takes `runs` into the results.
-  void finish_line_runs(const char* text, std::size_t size, LineRuns& runs);
+  /// Follows the run of lines holding `needle` (string 1) through the text, whole
+  /// records, a step of 64 positions at a time; returns the needle's matches in it.
+  std::size_t follow_runs(const char* text, std::size_t size, const NeedleSearch& needle);
   /// Follows the run of lines holding string 1 through the `matches` stored positions.
   void update_runs(const char* text, std::size_t size, std::size_t matches);
   /// Enters the value after each of the `matches` stored marker positions.
