@@ -363,7 +363,8 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
   const bool runs_by_steps = runs_wanted && runs_follow_steps();
   // Every string is searched over one tile before the next tile: a tile stays in the L1
   // cache for all of them, where a whole block would be fetched from L2 once per string.
-  // String 1 followed through the lines is counted in that scan, over the whole text.
+  // A string 1 whose run is followed a step at a time is counted by that scan instead,
+  // over the whole text after the tiles.
   for (std::size_t tile = 0; tile < size; tile += kTileSize) {
     const std::size_t tile_end = std::min(size, tile + kTileSize);
     for (std::size_t k = runs_by_steps ? 1 : 0; k < strings.size(); ++k) {

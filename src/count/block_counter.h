@@ -155,8 +155,8 @@ class BlockCounter : private StringCounter {
   std::size_t find_in_tile(const char* text, std::size_t size, std::size_t tile,
                            std::size_t tile_end, const NeedleSearch& needle,
                            std::uint32_t* positions, std::size_t stored) const;
-  /// Whether string 1's run is followed a step at a time (follow_runs_in_tile), not
-  /// through its matches' positions (update_runs).
+  /// Whether string 1's run is followed a step at a time (follow_runs), not through its
+  /// matches' positions (update_runs).
   bool runs_follow_steps() const;
   /// Follows the run of lines holding `needle` (string 1) through the text, whole
   /// records, a step of 64 positions at a time; returns the needle's matches in it.
