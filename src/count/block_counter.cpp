@@ -353,11 +353,11 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
   assert(size <= Memory::position_entries(block_size_));
   const auto& strings = request_.patterns.strings;
   const bool runs_wanted = request_.longest_run;
-  // Once every slot is taken, no later value can change the table.
-  const bool values_wanted = request_.values && !results_.values.full();
+  // Once every slot is taken, no later value can change the table: the marker is no
+  // longer looked for from the next tile on.
+  bool values_wanted = request_.values && !results_.values.full();
   if (searches_->one_pass) return count_lines_in_one_pass(text, size, runs_wanted, values_wanted);
   std::size_t run_matches = 0;
-  std::size_t marker_matches = 0;
   // Every string is searched over one tile before the next tile: a tile stays in the L1
   // cache for all of them, where a whole block would be fetched from L2 once per string.
   for (std::size_t tile = 0; tile < size; tile += kTileSize) {
@@ -375,13 +375,9 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
             find_in_tile(text, size, tile, tile_end, searches_->before_lf_needles[k], nullptr, 0));
       }
     }
-    if (values_wanted) {
-      marker_matches += find_in_tile(text, size, tile, tile_end, searches_->marker,
-                                     memory_.marker_positions, marker_matches);
-    }
+    if (values_wanted) values_wanted = collect_tile_values(text, size, tile, tile_end);
   }
   if (runs_wanted) update_runs(text, size, run_matches);
-  if (values_wanted) collect_block_values(text, size, marker_matches);
 }
 
 void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, bool runs_wanted,
@@ -394,7 +390,6 @@ void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, b
   // the dense log; now about 1.1. Once the value table is full, the marker's matches
   // change nothing and are no longer looked for.
   std::size_t run_matches = 0;
-  std::size_t marker_matches = 0;
   // The block buffer has room before and after any text in it (kCarryRoom, kReadSlack).
   for (std::size_t tile = 0; tile < size; tile += kMaxTile) {
     const std::size_t tile_end = std::min(size, tile + kMaxTile);
@@ -403,13 +398,10 @@ void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, b
     if (runs_wanted)
       run_matches += find_in_tile(text, size, tile, tile_end, searches_->run_needle,
                                   memory_.run_positions, run_matches);
-    if (values_wanted)
-      marker_matches += find_in_tile(text, size, tile, tile_end, searches_->marker,
-                                     memory_.marker_positions, marker_matches);
+    if (values_wanted) values_wanted = collect_tile_values(text, size, tile, tile_end);
   }
   add_one_pass_totals(results_, true);
   if (runs_wanted) update_runs(text, size, run_matches);
-  if (values_wanted) collect_block_values(text, size, marker_matches);
 }
 
 std::uint64_t* BlockCounter::start_one_pass() {
@@ -470,14 +462,16 @@ void BlockCounter::update_runs(const char* text, std::size_t size, std::size_t m
   if (unseen < size) results_.end_run();  // lines without string 1 follow
 }
 
-void BlockCounter::collect_block_values(const char* text, std::size_t size, std::size_t matches) {
+bool BlockCounter::collect_tile_values(const char* text, std::size_t size, std::size_t tile,
+                                       std::size_t tile_end) {
   const ValueRequest& values = *request_.values;
-  const std::size_t kept = ends_in_cr(values.marker)
-                               ? drop_matches_at_dropped_cr(text, size, memory_.marker_positions,
-                                                            matches, values.marker.size())
-                               : matches;
-  enter_values_after(text, text + size, memory_.marker_positions, kept, values.marker.size(),
-                     values.length, results_.values);
+  std::uint32_t* const positions = memory_.marker_positions;
+  std::size_t matches = find_in_tile(text, size, tile, tile_end, searches_->marker, positions, 0);
+  if (ends_in_cr(values.marker))
+    matches = drop_matches_at_dropped_cr(text, size, positions, matches, values.marker.size());
+  enter_values_after(text, text + size, positions, matches, values.marker.size(), values.length,
+                     results_.values);
+  return !results_.values.full();
 }
 
 bool BlockCounter::count_exactly_until_mark(std::string_view raw) {
