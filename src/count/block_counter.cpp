@@ -15,8 +15,9 @@
 //   text, and at least kReadSlack after it: the one pass and the needle scans may load
 //   bytes there, never count them. Those bytes are whatever earlier blocks left, or
 //   never written at all.
-// - A text counted in a block is no longer than the block itself, so the position lists
-//   (BlockMemory::position_entries) have room for every match in it.
+// - A text counted in a block is no longer than the block itself, so string 1's position
+//   list (BlockMemory::position_entries) has room for every match in it; the marker's
+//   list is filled a tile at a time (BlockMemory::marker_entries).
 //
 // The debug and the sanitizer builds assert these where a block begins and ends.
 
@@ -39,7 +40,6 @@ static_assert(kCarryRoom >= kMaxRecordLength + kTileSlack,
 static_assert(kReadSlack >= kTileSlack, "the one pass loads kTileSlack bytes past a text's end");
 
 constexpr std::size_t kSampleSize = 64 * 1024;
-constexpr std::size_t kTileSize = 16 * 1024;
 /// Text whose shape is scanned before its lines are counted, where the lines around
 /// matches are looked at (see line_plan): two tiles, which the shape scan brings into
 /// the L1 cache for the searches and the looks that follow.
@@ -465,6 +465,7 @@ void BlockCounter::update_runs(const char* text, std::size_t size, std::size_t m
 bool BlockCounter::collect_tile_values(const char* text, std::size_t size, std::size_t tile,
                                        std::size_t tile_end) {
   const ValueRequest& values = *request_.values;
+  assert(tile_end - tile <= Memory::marker_entries(block_size_));
   std::uint32_t* const positions = memory_.marker_positions;
   std::size_t matches = find_in_tile(text, size, tile, tile_end, searches_->marker, positions, 0);
   if (ends_in_cr(values.marker))
