@@ -46,10 +46,8 @@ std::size_t index_entry(std::uint64_t low, std::uint64_t high) {
          (ValueTable::kIndexEntries - 1);
 }
 
-/// enter_value for the value whose bytes are the words `low` and `high`, zero past its
-/// length. Returns whether it took a slot.
-inline bool enter_words(std::uint64_t low, std::uint64_t high, ValueTable& table) {
-  if ((low & 0xFF) == 0) return false;
+/// enter_words for a value whose first byte is not zero.
+inline bool enter_listable_words(std::uint64_t low, std::uint64_t high, ValueTable& table) {
   // Values that never fill the table are looked up at every marker: a compare call per
   // slot in use made 3 strings with -lID= -p1 (20 values) take 3.7 times as long as the
   // count without values. The index leads to the one or two slots the value can be in,
@@ -66,6 +64,12 @@ inline bool enter_words(std::uint64_t low, std::uint64_t high, ValueTable& table
   ++table.taken;
   table.index[entry] = static_cast<std::uint8_t>(table.taken);
   return true;
+}
+
+/// enter_value for the value whose bytes are the words `low` and `high`, zero past its
+/// length. Returns whether it took a slot.
+inline bool enter_words(std::uint64_t low, std::uint64_t high, ValueTable& table) {
+  return (low & 0xFF) != 0 && enter_listable_words(low, high, table);
 }
 
 }  // namespace
@@ -150,8 +154,8 @@ void enter_values_after(const char* text, const char* end, const std::uint32_t* 
     if (end - at >= ValueTable::kMaxValueLength) {
       const std::uint64_t low = load_word(at) & masks.low;
       const std::uint64_t high = load_word(at + 8) & masks.high;
-      if (holds_no_byte_up_to_cr(low, high, masks)) {
-        if (!enter_words(low, high, table)) continue;
+      if (holds_no_byte_up_to_cr(low, high, masks)) {  // so its first byte is not zero
+        if (!enter_listable_words(low, high, table)) continue;
       } else {
         enter_value_exactly(at, end, length, ValueBytes::Raw, table);
       }
