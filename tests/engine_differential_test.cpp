@@ -468,15 +468,17 @@ TEST(EngineAgainstReference, ValuesAtTheEdgeOfTheTable) {
        [](std::size_t n) { return value_lines(0, 29, 2, n) + "ID=" + numbered_value(29, n); }, 30},
       {"no value at a zero byte or the input's end, after the cap",
        [](std::size_t n) {
-         return value_lines(0, 30, 1, n) + "ID=\0ID=x\r\nERROR ID=" + std::string(1, '\0') +
-                "\r\n" + value_lines(30, 5, 1, n) + "x ID=";
+         const std::string zero(1, '\0');
+         return value_lines(0, 30, 1, n) + "ID=" + zero + "ID=x\r\nERROR ID=" + zero + "\r\n" +
+                value_lines(30, 5, 1, n) + "x ID=";
        },
        30},
       {"no value at a zero byte before the cap, then the 30th and 31st",
        [](std::size_t n) {
          std::string input;
-         for (int k = 0; k < 29; ++k) input += value_lines(k, 1, 1, n) + "ERROR ID=\0\r\n";
-         return input + "ID=" + value_lines(29, 2, 1, n);
+         for (int k = 0; k < 29; ++k)
+           input += value_lines(k, 1, 1, n) + "ERROR ID=" + '\0' + "\r\n";
+         return input + value_lines(29, 2, 1, n);
        },
        30},
       {"a value into its line's end as the 30th",
