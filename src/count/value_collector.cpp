@@ -39,6 +39,9 @@ std::uint64_t bytes_up_to_cr(std::uint64_t word) {
   return (word - kEveryByte * 0x0E) & ~word & kTopBits;
 }
 
+/// The bytes of a slot: the longest value and its terminating zero.
+constexpr std::size_t kSlotBytes = ValueTable::kMaxValueLength + 1;
+
 /// The index entry where the search for a value with these words begins.
 std::size_t index_entry(std::uint64_t low, std::uint64_t high) {
   constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15;
@@ -53,9 +56,14 @@ inline bool enter_listable_words(std::uint64_t low, std::uint64_t high, ValueTab
   // count without values. The index leads to the one or two slots the value can be in,
   // whose bytes past the value's length are zero like the value's own.
   std::size_t entry = index_entry(low, high);
-  for (; table.index[entry] != 0; entry = (entry + 1) & (ValueTable::kIndexEntries - 1)) {
-    const auto& bytes = table.slots[table.index[entry] - 1];
-    if (load_word(bytes.data()) == low && load_word(bytes.data() + 8) == high) return false;
+  // A slot's bytes found from the table's bytes: through slots[] the entry took four more
+  // operations a lookup, to be narrowed, widened and taken one off.
+  static_assert(sizeof table.slots == ValueTable::kSlots * kSlotBytes, "slots lie end to end");
+  const char* const slot_bytes = reinterpret_cast<const char*>(&table.slots);
+  for (std::size_t in_entry; (in_entry = table.index[entry]) != 0;
+       entry = (entry + 1) & (ValueTable::kIndexEntries - 1)) {
+    const char* const bytes = slot_bytes + (in_entry - 1) * kSlotBytes;
+    if (load_word(bytes) == low && load_word(bytes + 8) == high) return false;
   }
   if (table.taken == ValueTable::kSlots) return false;
   auto& bytes = table.slots[table.taken];
