@@ -486,6 +486,13 @@ TEST(EngineAgainstReference, ValuesAtTheEdgeOfTheTable) {
          return value_lines(0, 29, 1, n) + "ERROR ID=ab\r\nID=ab\n" + value_lines(29, 3, 1, n);
        },
        30},
+      {"values that end at the CR before their line's LF, at the edge",
+       [](std::size_t n) {
+         std::string input = value_lines(0, 28, 1, n);
+         for (int k = 40; k < 44; ++k) input += "ID=" + numbered_value(k, n - 1) + "\r\n";
+         return input + value_lines(28, 2, 1, n);
+       },
+       30},
       {"values with TAB, lone CR and CR CR LF at the edge",
        [](std::size_t n) {
          return value_lines(0, 28, 1, n) + "ID=\tq" + numbered_value(40, n) + "\r\nID=q\rq" +

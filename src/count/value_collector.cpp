@@ -33,12 +33,6 @@ std::uint64_t bytes_equal_to(std::uint64_t word, char byte) {
   return (diff - kEveryByte) & ~diff & kTopBits;
 }
 
-/// The top bit of each byte of `word` below 0x0E, the bytes up to CR (LF among them),
-/// exact up to the first such byte (a borrow may set bits above it).
-std::uint64_t bytes_up_to_cr(std::uint64_t word) {
-  return (word - kEveryByte * 0x0E) & ~word & kTopBits;
-}
-
 /// The bytes of a slot: the longest value and its terminating zero.
 constexpr std::size_t kSlotBytes = ValueTable::kMaxValueLength + 1;
 
@@ -49,8 +43,10 @@ std::size_t index_entry(std::uint64_t low, std::uint64_t high) {
          (ValueTable::kIndexEntries - 1);
 }
 
-/// enter_words for a value whose first byte is not zero.
-inline bool enter_listable_words(std::uint64_t low, std::uint64_t high, ValueTable& table) {
+/// enter_value for the value whose bytes are the words `low` and `high`, zero past its
+/// length. Returns whether it took a slot.
+inline bool enter_words(std::uint64_t low, std::uint64_t high, ValueTable& table) {
+  if ((low & 0xFF) == 0) return false;
   // Values that never fill the table are looked up at every marker: a compare call per
   // slot in use made 3 strings with -lID= -p1 (20 values) take 3.7 times as long as the
   // count without values. The index leads to the one or two slots the value can be in,
@@ -74,12 +70,6 @@ inline bool enter_listable_words(std::uint64_t low, std::uint64_t high, ValueTab
   return true;
 }
 
-/// enter_value for the value whose bytes are the words `low` and `high`, zero past its
-/// length. Returns whether it took a slot.
-inline bool enter_words(std::uint64_t low, std::uint64_t high, ValueTable& table) {
-  return (low & 0xFF) != 0 && enter_listable_words(low, high, table);
-}
-
 }  // namespace
 
 void enter_value(const ValueCandidate& candidate, std::size_t length, ValueTable& table) {
@@ -90,23 +80,21 @@ void enter_value(const ValueCandidate& candidate, std::size_t length, ValueTable
 
 namespace {
 
-/// Whether the value whose words, read at its start, are `low` and `high` holds no byte
-/// up to CR.
-inline bool holds_no_byte_up_to_cr(std::uint64_t low, std::uint64_t high, const ValueMasks& masks) {
-  return ((bytes_up_to_cr(low) & masks.low) | (bytes_up_to_cr(high) & masks.high)) == 0;
+/// Whether the value whose words are `low` and `high` (zero past its length) holds no LF.
+inline bool holds_no_lf(std::uint64_t low, std::uint64_t high) {
+  // Without an LF no bit is set at all; with one, the lowest LF's bit always is.
+  return (bytes_equal_to(low, '\n') | bytes_equal_to(high, '\n')) == 0;
 }
 
-/// Whether the value whose words, read at its start, are `low` and `high` holds no
-/// line-end byte, so that those words are its bytes.
-inline bool holds_no_line_end(std::uint64_t low, std::uint64_t high, const ValueMasks& masks) {
-  // One test for every byte up to CR first: a value without them, as nearly all are,
-  // then takes three operations a word, not eight. A TAB or another such byte only
-  // leads to the exact test of the line-end bytes.
-  if (holds_no_byte_up_to_cr(low, high, masks)) return true;
-  const std::uint64_t line_ends =
-      ((bytes_equal_to(low, '\n') | bytes_equal_to(low, '\r')) & masks.low) |
-      ((bytes_equal_to(high, '\n') | bytes_equal_to(high, '\r')) & masks.high);
-  return line_ends == 0;
+/// Whether the value of `length` bytes at `at`, whose words are `low` and `high`, is those
+/// words as its record holds them: a record holds an LF only as its last byte, and of raw
+/// bytes it drops only a CR before an LF, so a value without an LF among its bytes, nor
+/// from raw bytes right after them, is its bytes as they stand. Testing for the LF alone
+/// takes half the operations of testing for LF and CR, and takes a value holding a TAB
+/// or a lone CR as fast as any other.
+inline bool reads_as_its_words(const char* at, std::size_t length, std::uint64_t low,
+                               std::uint64_t high, ValueBytes bytes) {
+  return holds_no_lf(low, high) && (bytes == ValueBytes::Record || at[length] != '\n');
 }
 
 /// enter_value_at for a value whose bytes are taken one by one, as its record holds them.
@@ -123,18 +111,19 @@ void enter_value_by_bytes(const char* at, const char* end, std::size_t length, V
 }
 
 /// enter_value_at, kept out of the loop of enter_values_after, which comes here only for
-/// the few values that lie near a line's end or hold a control byte.
+/// the few values that reach their line's end or the text's.
 __attribute__((noinline)) void enter_value_exactly(const char* at, const char* end,
                                                    std::size_t length, ValueBytes bytes,
                                                    ValueTable& table) {
   const ValueMasks masks(length);
-  // Read as two words where the value lies before `end` and holds no line-end byte: built
-  // byte by byte, the value's words were read back from the bytes just stored, which
-  // waited for every one of those stores.
-  if (end - at >= ValueTable::kMaxValueLength) {
+  // Read as two words where the value and, from raw bytes, the byte after it lie before
+  // `end`: built byte by byte, the value's words were read back from the bytes just
+  // stored, which waited for every one of those stores.
+  const auto room = static_cast<std::size_t>(end - at);
+  if (room >= ValueTable::kMaxValueLength && (bytes == ValueBytes::Record || room > length)) {
     const std::uint64_t low = load_word(at) & masks.low;
     const std::uint64_t high = load_word(at + 8) & masks.high;
-    if (holds_no_line_end(low, high, masks)) {
+    if (reads_as_its_words(at, length, low, high, bytes)) {
       enter_words(low, high, table);
       return;
     }
@@ -157,13 +146,13 @@ void enter_values_after(const char* text, const char* end, const std::uint32_t* 
   const char* const values = text + marker_length;
   for (const std::uint32_t* marker = markers; marker != markers + count; ++marker) {
     const char* const at = values + *marker;
-    // Most values lie inside their line and hold no byte up to CR: their words are their
-    // bytes, and the table's fill is looked at only where one of them took a slot.
-    if (end - at >= ValueTable::kMaxValueLength) {
+    // Most values lie inside their line: their words are their bytes, and the table's
+    // fill is looked at only where one of them took a slot.
+    if (end - at > static_cast<std::ptrdiff_t>(ValueTable::kMaxValueLength)) {
       const std::uint64_t low = load_word(at) & masks.low;
       const std::uint64_t high = load_word(at + 8) & masks.high;
-      if (holds_no_byte_up_to_cr(low, high, masks)) {  // so its first byte is not zero
-        if (!enter_listable_words(low, high, table)) continue;
+      if (reads_as_its_words(at, length, low, high, ValueBytes::Raw)) {
+        if (!enter_words(low, high, table)) continue;
       } else {
         enter_value_exactly(at, end, length, ValueBytes::Raw, table);
       }
