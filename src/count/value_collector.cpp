@@ -39,8 +39,8 @@ constexpr std::size_t kSlotBytes = ValueTable::kMaxValueLength + 1;
 /// The index entry where the search for a value with these words begins.
 std::size_t index_entry(std::uint64_t low, std::uint64_t high) {
   constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15;
-  return static_cast<std::size_t>(((low ^ high * kMix) * kMix) >> 56) &
-         (ValueTable::kIndexEntries - 1);
+  static_assert(ValueTable::kIndexEntries == 256, "the product's top byte is the entry");
+  return static_cast<std::size_t>(((low ^ high * kMix) * kMix) >> 56);
 }
 
 /// enter_value for the value whose bytes are the words `low` and `high`, zero past its
