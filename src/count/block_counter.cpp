@@ -15,8 +15,9 @@
 //   text, and at least kReadSlack after it: the one pass and the needle scans may load
 //   bytes there, never count them. Those bytes are whatever earlier blocks left, or
 //   never written at all.
-// - A text counted in a block is no longer than the block itself, so the position lists
-//   (BlockMemory::position_entries) have room for every match in it.
+// - A text counted in a block is no longer than the block itself, so string 1's position
+//   list (BlockMemory::position_entries) has room for every match in it; the marker's
+//   list is filled a tile at a time (BlockMemory::marker_entries).
 //
 // The debug and the sanitizer builds assert these where a block begins and ends.
 
@@ -39,7 +40,6 @@ static_assert(kCarryRoom >= kMaxRecordLength + kTileSlack,
 static_assert(kReadSlack >= kTileSlack, "the one pass loads kTileSlack bytes past a text's end");
 
 constexpr std::size_t kSampleSize = 64 * 1024;
-constexpr std::size_t kTileSize = 16 * 1024;
 /// Text whose shape is scanned before its lines are counted, where the lines around
 /// matches are looked at (see line_plan): two tiles, which the shape scan brings into
 /// the L1 cache for the searches and the looks that follow.
@@ -355,11 +355,11 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
   assert(size <= Memory::position_entries(block_size_));
   const auto& strings = request_.patterns.strings;
   const bool runs_wanted = request_.longest_run;
-  // Once every slot is taken, no later value can change the table.
-  const bool values_wanted = request_.values && !results_.values.full();
+  // Once every slot is taken, no later value can change the table: the marker is no
+  // longer looked for from the next tile on.
+  bool values_wanted = request_.values && !results_.values.full();
   if (searches_->one_pass) return count_lines_in_one_pass(text, size, runs_wanted, values_wanted);
   std::size_t run_matches = 0;
-  std::size_t marker_matches = 0;
   const bool runs_by_steps = runs_wanted && runs_follow_steps();
   // Every string is searched over one tile before the next tile: a tile stays in the L1
   // cache for all of them, where a whole block would be fetched from L2 once per string.
@@ -380,10 +380,7 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
             find_in_tile(text, size, tile, tile_end, searches_->before_lf_needles[k], nullptr, 0));
       }
     }
-    if (values_wanted) {
-      marker_matches += find_in_tile(text, size, tile, tile_end, searches_->marker,
-                                     memory_.marker_positions, marker_matches);
-    }
+    if (values_wanted) values_wanted = collect_tile_values(text, size, tile, tile_end);
   }
   if (runs_by_steps) {
     results_.occurrences[0] +=
@@ -391,7 +388,6 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
   } else if (runs_wanted) {
     update_runs(text, size, run_matches);
   }
-  if (values_wanted) collect_block_values(text, size, marker_matches);
 }
 
 void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, bool runs_wanted,
@@ -405,7 +401,6 @@ void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, b
   // change nothing and are no longer looked for. String 1 followed through the lines is
   // scanned over the whole text after the tiles: a call per tile took 1.5 % of the time.
   std::size_t run_matches = 0;
-  std::size_t marker_matches = 0;
   const bool runs_by_steps = runs_wanted && runs_follow_steps();
   // The block buffer has room before and after any text in it (kCarryRoom, kReadSlack).
   for (std::size_t tile = 0; tile < size; tile += kMaxTile) {
@@ -416,9 +411,7 @@ void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, b
       run_matches += find_in_tile(text, size, tile, tile_end, searches_->run_needle,
                                   memory_.run_positions, run_matches);
     }
-    if (values_wanted)
-      marker_matches += find_in_tile(text, size, tile, tile_end, searches_->marker,
-                                     memory_.marker_positions, marker_matches);
+    if (values_wanted) values_wanted = collect_tile_values(text, size, tile, tile_end);
   }
   add_one_pass_totals(results_, true);
   if (runs_by_steps) {
@@ -426,7 +419,6 @@ void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, b
   } else if (runs_wanted) {
     update_runs(text, size, run_matches);
   }
-  if (values_wanted) collect_block_values(text, size, marker_matches);
 }
 
 std::uint64_t* BlockCounter::start_one_pass() {
@@ -512,14 +504,17 @@ void BlockCounter::update_runs(const char* text, std::size_t size, std::size_t m
   if (unseen < size) results_.end_run();  // lines without string 1 follow
 }
 
-void BlockCounter::collect_block_values(const char* text, std::size_t size, std::size_t matches) {
+bool BlockCounter::collect_tile_values(const char* text, std::size_t size, std::size_t tile,
+                                       std::size_t tile_end) {
   const ValueRequest& values = *request_.values;
-  const std::size_t kept = ends_in_cr(values.marker)
-                               ? drop_matches_at_dropped_cr(text, size, memory_.marker_positions,
-                                                            matches, values.marker.size())
-                               : matches;
-  enter_values_after(text, text + size, memory_.marker_positions, kept, values.marker.size(),
-                     values.length, results_.values);
+  assert(tile_end - tile <= Memory::marker_entries(block_size_));
+  std::uint32_t* const positions = memory_.marker_positions;
+  std::size_t matches = find_in_tile(text, size, tile, tile_end, searches_->marker, positions, 0);
+  if (ends_in_cr(values.marker))
+    matches = drop_matches_at_dropped_cr(text, size, positions, matches, values.marker.size());
+  enter_values_after(text, text + size, positions, matches, values.marker.size(), values.length,
+                     results_.values);
+  return !results_.values.full();
 }
 
 bool BlockCounter::count_exactly_until_mark(std::string_view raw) {
