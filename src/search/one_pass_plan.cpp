@@ -39,8 +39,10 @@ struct BucketPlan {
 
 /// Verifying a candidate costs about this many times a position's share of the filter.
 constexpr double kConfirmCost = 1.0;
-/// What an exact bucket costs per position: its bits are counted, never confirmed.
-constexpr double kExactCost = 0.02;
+/// What an exact bucket costs per position: its bits are counted, never confirmed. The
+/// filter counts them in about 3 instructions for 32 positions, where a candidate's
+/// confirmation takes about 20: 0.005 of a candidate a position.
+constexpr double kExactCost = 0.005;
 /// Buckets are not merged past this many needles while another merge is possible.
 constexpr std::size_t kBucketNeedles = 4;
 
