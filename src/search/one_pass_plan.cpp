@@ -39,9 +39,9 @@ struct BucketPlan {
 
 /// Verifying a candidate costs about this many times a position's share of the filter.
 constexpr double kConfirmCost = 1.0;
-/// What an exact bucket costs per position: its bits are counted, never confirmed. The
-/// filter counts them in about 3 instructions for 32 positions, where a candidate's
-/// confirmation takes about 20: 0.005 of a candidate a position.
+/// What an exact bucket costs per position: its bits are counted, never confirmed. A
+/// 2-byte string standing often is cheaper counted than confirmed: against 0.02 this
+/// gives it a bucket of its own where a log holds one (README.md in this folder).
 constexpr double kExactCost = 0.005;
 /// Buckets are not merged past this many needles while another merge is possible.
 constexpr std::size_t kBucketNeedles = 4;
