@@ -130,9 +130,10 @@ static_assert(sizeof(BucketLanes) == 256, "a bucket's lanes are found by a shift
 
 /// A set of needles prepared for the tile scans.
 struct MultiSearch {
-  /// Bucket bits of each nibble, per lookup (see lookup_byte): a position passes for
-  /// bucket b when bit b is set in every entry its window's nibbles pick.
-  alignas(16) std::uint8_t table[kMaxLookups][16] = {};
+  /// Bucket bits of each nibble, per lookup (see lookup_byte; the long windows' lookups 6
+  /// to 11 are in more_table): a position passes for bucket b when bit b is set in every
+  /// entry its window's nibbles pick.
+  alignas(16) std::uint8_t table[kLookups][16] = {};
   Lookups lookups = Lookups::kBothNibbles;
   std::uint8_t verified = 0;  ///< buckets whose candidates are confirmed needle by needle
   /// Buckets of one needle no longer than its window, which is then the whole needle:
@@ -160,6 +161,18 @@ struct MultiSearch {
   /// lanes have no slot (kNoLaneSlot), so that only those comparisons count.
   std::uint8_t partial = 0;
   std::uint8_t partial_lanes[kBucketCount] = {};
+  /// The long windows' lookups past kLookups, kept last: in one table with the others, the
+  /// fields the confirmation reads lay past the short offsets of its instructions, and 20
+  /// strings of a over a text of a took 1.20 times as long, in as many instructions.
+  alignas(16) std::uint8_t more_table[kMaxLookups - kLookups][16] = {};
+
+  /// The table of lookup j.
+  const std::uint8_t* table_of(std::size_t j) const {
+    return j < kLookups ? table[j] : more_table[j - kLookups];
+  }
+  std::uint8_t* table_of(std::size_t j) {
+    return j < kLookups ? table[j] : more_table[j - kLookups];
+  }
 };
 
 /// The bucket bits of the window around the candidate position `at` (lookup_byte), one
@@ -168,7 +181,7 @@ inline std::uint8_t window_bits(const MultiSearch& search, const char* at) {
   std::uint8_t bits = 0xFF;
   for (std::size_t j = 0; j < lookup_count(search.lookups); ++j) {
     const auto byte = static_cast<unsigned char>(at[lookup_byte(search.lookups, j)]);
-    bits &= search.table[j][(byte >> lookup_shift(search.lookups, j)) & 15];
+    bits &= search.table_of(j)[(byte >> lookup_shift(search.lookups, j)) & 15];
   }
   return bits;
 }

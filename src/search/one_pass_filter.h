@@ -41,7 +41,7 @@ QUILLSTONE_VECTOR_OP std::size_t filter_tile(const char* text, std::size_t begin
                                              const MultiSearch& search, TileScratch& scratch,
                                              std::uint64_t (&exact_bits)[kBucketCount]) {
   Vector table[lookup_count(kKind)];
-  for (std::size_t j = 0; j < lookup_count(kKind); ++j) table[j] = lane_table(search.table[j]);
+  for (std::size_t j = 0; j < lookup_count(kKind); ++j) table[j] = lane_table(search.table_of(j));
   const Vector verified = splat(static_cast<char>(search.verified));
   const unsigned exact = search.exact;
   std::size_t count = 0;

@@ -600,7 +600,7 @@ MultiSearch build_long_search(const std::vector<LongBucket>& buckets,
     search.verified |= bit;
     for (std::size_t j = 0; j < kLongWindowLength; ++j) {
       for (unsigned nibble = 0; nibble < 16; ++nibble) {
-        if (bucket.nibbles[j] >> nibble & 1) search.table[j][nibble] |= bit;
+        if (bucket.nibbles[j] >> nibble & 1) search.table_of(j)[nibble] |= bit;
       }
     }
     const double passes = long_bucket_cost(bucket.nibbles, 1, shares);
