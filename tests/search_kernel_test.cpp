@@ -129,8 +129,9 @@ TEST_P(EachKernel, ShapeFindsSpecialBytesLineEndsAndLongLines) {
   }
 }
 
-// The vector shape scans against the scalar one on random texts: short and long lines,
-// now and then a special byte, so that windows of every kind follow each other.
+// The vector shape scans against the scalar one on random texts: short lines, lines of
+// half a span to a record and just past it (LF-free spans between lines), long lines, now
+// and then a special byte, so that windows of every kind follow each other.
 TEST_P(EachKernel, ShapeScansAgreeWithTheScalarTwin) {
   const SearchKernel* const kernel = kernel_;
   for (int round = 0; round < 2000; ++round) {
@@ -139,7 +140,9 @@ TEST_P(EachKernel, ShapeScansAgreeWithTheScalarTwin) {
     const int lines = static_cast<int>(random() % 40);
     for (int i = 0; i < lines; ++i) {
       const unsigned kind = random() % 10;
-      const std::size_t length = kind == 0 ? 1000 + random() % 1100 : random() % 120;
+      const std::size_t length = kind == 0   ? 1000 + random() % 1100
+                                 : kind <= 2 ? 500 + random() % 540
+                                             : random() % 120;
       text.append(length, 'x');
       if (length > 0 && random() % 200 == 0)
         text[text.size() - 1 - random() % length] = random() % 2 ? '\0' : '\x1a';

@@ -14,13 +14,15 @@
 
 namespace quillstone::QUILLSTONE_WIDTH {
 
-/// How far the clean spans from `at` reach: the start of the first span that holds a
-/// 0x00 or end-mark byte, or no LF, or that would pass `size`. Neither this nor
-/// step_masks is inlined into the walk: inlined, lines of 'a' of 1024 bytes and more
-/// (the benchmark's a-long) took 1.06 times as long with AVX-512 (paired, one core).
-__attribute__((noinline)) inline std::size_t skip_clean_spans(const char* text, std::size_t at,
-                                                              std::size_t size) {
+/// Where the spans from `at` stop (see SpanStop): at the first span that holds a 0x00
+/// or end-mark byte, or that would pass `size`, or that holds an LF after a dry run.
+/// Neither this nor step_masks is inlined into the walk: inlined, lines of 'a' of 1024
+/// bytes and more (the benchmark's a-long) took 1.06 times as long with AVX-512 (paired,
+/// one core).
+__attribute__((noinline)) inline SpanStop skip_spans(const char* text, std::size_t at,
+                                                     std::size_t size) {
   const Vector line_feed = splat('\n');
+  std::size_t dry_from = size;  // none yet: no span starts at `size`
   for (; at + kShapeSpan <= size; at += kShapeSpan) {
     Least least = no_special();
     Marks lf = no_marks();
@@ -32,9 +34,14 @@ __attribute__((noinline)) inline std::size_t skip_clean_spans(const char* text, 
       least = fold_special(least, step);
       lf = mark_equal(lf, step, line_feed);
     }
-    if (holds_special(least) || !any_marked(lf)) break;
+    if (holds_special(least)) break;
+    if (!any_marked(lf)) {
+      if (dry_from == size) dry_from = at;
+    } else if (dry_from != size) {
+      return {at, dry_from, true};
+    }
   }
-  return at;
+  return {at, dry_from == size ? at : dry_from, false};
 }
 
 /// The LF and special bits of the 64 bytes at `at`.
