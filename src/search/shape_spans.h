@@ -28,15 +28,19 @@ struct StepMasks {
   std::uint64_t special;
 };
 
-/// Where a run of spans stopped. The spans from where it began to `at` hold no special
-/// byte; those before `dry_from` each hold an LF, those from `dry_from` on none (a dry
-/// run: one line covers all of it).
+/// Where a run of spans stopped: at `at`, the first span that holds a special byte or
+/// would pass the text, unless `long_line`. The spans before it hold no special byte and
+/// each an LF, but for a dry run of spans without one (one line covers all of it) that
+/// ends just before `at` when `dry` is set.
 struct SpanStop {
-  std::size_t at;        ///< the span that stopped the run, or the first that would pass the text
-  std::size_t dry_from;  ///< where the dry run before `at` begins; `at` when there is none
-  /// The span at `at` is clean and ends a dry run: the line through the run ends at its
-  /// first LF. Else the span at `at` holds a special byte or would pass the text.
-  bool after_dry;
+  std::size_t at;
+  /// Where the line through the dry run (with `dry` or `long_line`) begins: just past
+  /// the last LF before it.
+  std::size_t line_start;
+  bool dry;
+  /// The line from `line_start` through a dry run is long: its LF, the first of the span
+  /// at `at`, which is clean, lies a record's length or more after it.
+  bool long_line;
 };
 
 /// Offset just past the last LF of the 64-byte steps before `end`, one of which holds
@@ -49,27 +53,18 @@ std::size_t after_last_lf_before(const char* text, std::size_t end, MasksOf step
   }
 }
 
-/// Offset of the first LF of the 64-byte steps from `from`, one of which holds one.
-template <class MasksOf>
-std::size_t first_lf_from(const char* text, std::size_t from, MasksOf step_masks) {
-  for (std::size_t step = from;; step += kStepBytes) {
-    const std::uint64_t lf = step_masks(text + step).lf;
-    if (lf != 0) return step + static_cast<std::size_t>(__builtin_ctzll(lf));
-  }
-}
-
-/// Shape of the text, with `skip_spans(text, at, size)` giving where the spans from
-/// `at` stop (a SpanStop) and `step_masks(at)` the masks of the 64 bytes at `at`.
+/// Shape of the text, with `skip_spans(text, at, size, line_start)` giving where the
+/// spans from `at`, inside a line that begins at `line_start`, stop (a SpanStop) and
+/// `step_masks(at)` the masks of the 64 bytes at `at`.
 ///
-/// Clean spans are passed over. A dry run of spans is passed over too while it is
-/// followed by a clean span: the line through it begins just past the last LF before the
-/// run and ends at the first LF after it, and is long only when those are a record's
-/// length apart, so that lines of half a span to a record (a dry span every other span)
-/// and text without LFs go at the spans' speed. Elsewhere it goes 64 bytes a step through
-/// the span that stopped them, on to a step past that span that holds an LF, and starts
-/// the spans again at the line start after it, so that every long line is found. In a
-/// step only the line that its first LF ends can be long: every other line of the step
-/// lies inside it.
+/// Clean spans are passed over, and so is a dry run of spans that a clean span follows:
+/// the line through it is long only when the last LF before the run and the first after
+/// it are a record's length apart, so that lines of half a span to a record (a dry span
+/// every other span) and text without LFs go at the spans' speed. Elsewhere it goes 64
+/// bytes a step through the span that stopped them, on to a step past that span that
+/// holds an LF, and starts the spans again at the line start after it, so that every
+/// long line is found. In a step only the line that its first LF ends can be long: every
+/// other line of the step lies inside it.
 ///
 /// Steps rather than bytes: the long lines of a log (dumps of thousands of bytes) stop
 /// the spans for their whole length, and going through them byte by byte took a third
@@ -83,20 +78,17 @@ BlockShape scan_shape_by_spans(const char* text, std::size_t size, SkipSpans ski
   std::size_t at = 0;
   for (;;) {
     // No LF stands in [shape.after_last_lf, at).
-    const SpanStop spans = skip(text, at, size);
-    // The span before a dry run, or before the stop, is clean and holds an LF.
-    if (spans.dry_from > at)
-      shape.after_last_lf = after_last_lf_before(text, spans.dry_from, step_masks);
-    if (spans.after_dry) {
-      const std::size_t lf = first_lf_from(text, spans.at, step_masks);
-      if (lf - shape.after_last_lf >= kLongLine) {
-        shape.long_line_start = shape.after_last_lf;
-        return shape;
-      }
-      // The spans go on from the clean span, which the run tests again; the LFs in it
-      // are found by the next stop.
-      at = spans.at;
-      continue;
+    const SpanStop spans = skip(text, at, size, shape.after_last_lf);
+    if (spans.long_line) {
+      shape.after_last_lf = spans.line_start;
+      shape.long_line_start = spans.line_start;
+      return shape;
+    }
+    if (spans.dry) {
+      shape.after_last_lf = spans.line_start;
+    } else if (spans.at > at) {
+      // The span before the stop is clean.
+      shape.after_last_lf = after_last_lf_before(text, spans.at, step_masks);
     }
     const std::size_t stop = spans.at;
     std::size_t step = stop;
