@@ -106,19 +106,23 @@ TEST_P(EachKernel, ShapeFindsSpecialBytesLineEndsAndLongLines) {
     for (const char special : {'\0', '\x1a'}) {
       std::string with_special = text;
       with_special[at] = special;
-      const BlockShape shape = kernel->scan_shape(with_special.data(), with_special.size());
+      const BlockShape shape =
+          kernel->scan_shape(with_special.data(), with_special.size(), kLongLine);
       EXPECT_EQ(shape.first_special, at) << kernel->name;
       EXPECT_EQ(shape.after_last_lf, at > 3 ? 4u : 0u) << kernel->name << " at " << at;
       EXPECT_EQ(shape.long_line_start, with_special.size()) << kernel->name;
     }
   }
-  // A line of exactly 1023 bytes is fine; 1024 bytes before the LF make a long line.
+  // A line of exactly 1023 bytes is fine; 1024 bytes before the LF make a long line, or
+  // 1025 where the scan is asked to take lines as long from there.
   for (std::size_t start = 0; start < 70; ++start) {
-    for (const std::size_t length : {1023u, 1024u}) {
+    for (const auto& [length, long_line] :
+         {std::pair{1023u, kLongLine}, std::pair{1024u, kLongLine}, std::pair{1024u, kLongLine + 1},
+          std::pair{1025u, kLongLine + 1}}) {
       const std::string text = std::string(start, '\n') + std::string(length, 'x') + "\nab\n";
-      const BlockShape shape = kernel->scan_shape(text.data(), text.size());
+      const BlockShape shape = kernel->scan_shape(text.data(), text.size(), long_line);
       EXPECT_EQ(shape.first_special, text.size()) << kernel->name;
-      if (length == 1023) {
+      if (length < long_line) {
         EXPECT_EQ(shape.long_line_start, text.size()) << kernel->name << " start " << start;
         EXPECT_EQ(shape.after_last_lf, text.size()) << kernel->name << " start " << start;
       } else {
@@ -148,10 +152,12 @@ TEST_P(EachKernel, ShapeScansAgreeWithTheScalarTwin) {
         text[text.size() - 1 - random() % length] = random() % 2 ? '\0' : '\x1a';
       if (random() % 8 != 0) text += '\n';
     }
-    const BlockShape expected = scalar_kernel().scan_shape(text.data(), text.size());
-    const BlockShape got = kernel->scan_shape(text.data(), text.size());
+    const std::size_t long_line = kLongLine + round % 2;
+    const BlockShape expected = scalar_kernel().scan_shape(text.data(), text.size(), long_line);
+    const BlockShape got = kernel->scan_shape(text.data(), text.size(), long_line);
     const std::string where = std::string(kernel->name) + " seed 42 round " +
-                              std::to_string(round) + " text " + testing::shown(text);
+                              std::to_string(round) + " long from " + std::to_string(long_line) +
+                              " text " + testing::shown(text);
     ASSERT_EQ(got.first_special, expected.first_special) << where;
     ASSERT_EQ(got.long_line_start, expected.long_line_start) << where;
     ASSERT_EQ(got.after_last_lf, expected.after_last_lf) << where;
@@ -159,10 +165,13 @@ TEST_P(EachKernel, ShapeScansAgreeWithTheScalarTwin) {
 }
 
 // A long line that stops the windows, then a special byte or an LF at every offset of
-// the steps that go through it and past it, against the scalar twin.
+// the steps that go through it and past it, against the scalar twin, with lines long from
+// 1024 bytes and from 1025.
 TEST_P(EachKernel, ShapeScansAgreeAtEveryOffsetAfterALongLine) {
   const SearchKernel* const kernel = kernel_;
-  for (const std::size_t long_length : {1023u, 1024u, 1500u}) {
+  for (const auto& [long_length, long_line] :
+       {std::pair{1023u, kLongLine}, std::pair{1024u, kLongLine}, std::pair{1500u, kLongLine},
+        std::pair{1024u, kLongLine + 1}, std::pair{1025u, kLongLine + 1}}) {
     for (const char odd : {'\0', '\x1a', '\n'}) {
       for (std::size_t offset = 0; offset < 1400; offset += 7) {
         std::string text = std::string(70, 'a') + "\n" + std::string(600, 'b') + "\n";
@@ -170,10 +179,11 @@ TEST_P(EachKernel, ShapeScansAgreeAtEveryOffsetAfterALongLine) {
         text += std::string(90, 'd') + "\n" + std::string(900, 'e');
         const std::size_t at = 600 + offset;
         if (at < text.size()) text[at] = odd;
-        const BlockShape expected = scalar_kernel().scan_shape(text.data(), text.size());
-        const BlockShape got = kernel->scan_shape(text.data(), text.size());
+        const BlockShape expected = scalar_kernel().scan_shape(text.data(), text.size(), long_line);
+        const BlockShape got = kernel->scan_shape(text.data(), text.size(), long_line);
         const std::string where = std::string(kernel->name) + " line " +
-                                  std::to_string(long_length) + " at " + std::to_string(at);
+                                  std::to_string(long_length) + " long from " +
+                                  std::to_string(long_line) + " at " + std::to_string(at);
         ASSERT_EQ(got.first_special, expected.first_special) << where;
         ASSERT_EQ(got.long_line_start, expected.long_line_start) << where;
         ASSERT_EQ(got.after_last_lf, expected.after_last_lf) << where;

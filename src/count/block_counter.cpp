@@ -184,6 +184,9 @@ BlockCounter::LinePlan BlockCounter::line_plan() const {
   // counted with the plain lines around it. A line of exactly one record's length (a CR
   // before its LF aside) has no cut inside it: the record after it is its LF alone.
   plan.records_as_lines = !request_.longest_run && !request_.values;
+  // Its LF alone is the record after it, which holds nothing then: over lines of 1024
+  // bytes and an LF, each stopping the shape scan took 1.1 times as long as lines of 1023.
+  plan.long_line = plan.records_as_lines ? kLongLine + 1 : kLongLine;
   // Scanning the shape a chunk at a time pays where the lines around string 1's or the
   // marker's matches are looked at after the searches: they are then still in the L1
   // cache. Without that, or with the one pass, the chunks only add their own cost.
@@ -224,7 +227,7 @@ BlockCounter::LinesStop BlockCounter::pass_plain_lines(BlockWalk& walk, const Li
   // it, or where the rest is little more, the rest is scanned whole.
   BlockShape shape;
   if (chunk != 0 && rest_size >= 2 * chunk) {
-    shape = kernel_.scan_shape(rest, chunk);
+    shape = kernel_.scan_shape(rest, chunk, plan.long_line);
     const bool plain_chunk = shape.first_special == chunk && shape.long_line_start == chunk;
     if (plain_chunk && shape.after_last_lf != 0) {
       walk.at += shape.after_last_lf;
@@ -232,14 +235,14 @@ BlockCounter::LinesStop BlockCounter::pass_plain_lines(BlockWalk& walk, const Li
       return LinesStop::ChunkEnd;
     }
     if (plain_chunk) {
-      shape = kernel_.scan_shape(rest, rest_size);
+      shape = kernel_.scan_shape(rest, rest_size, plan.long_line);
     } else {
       // What stopped the scan is in the chunk; the other was not met.
       if (shape.first_special == chunk) shape.first_special = rest_size;
       if (shape.long_line_start == chunk) shape.long_line_start = rest_size;
     }
   } else {
-    shape = kernel_.scan_shape(rest, rest_size);
+    shape = kernel_.scan_shape(rest, rest_size, plan.long_line);
   }
   walk.at += shape.after_last_lf;
   if (shape.long_line_start < rest_size) return LinesStop::LongLine;

@@ -107,6 +107,9 @@ class BlockCounter : private StringCounter {
   struct LinePlan {
     /// Long lines counted with the plain lines around them (see count_long_line).
     bool records_as_lines;
+    /// Bytes before its LF from which a line is long: with records_as_lines, a line of
+    /// exactly a record's length is counted as a plain line, which it then is.
+    std::size_t long_line;
     /// The shape scanned a chunk at a time (see pass_plain_lines).
     bool chunked;
     /// The one string counted in the pass that finds where the plain lines stop.

@@ -28,9 +28,10 @@ struct SearchKernel {
   /// Reads [text, text + readable); nothing before text.
   std::size_t (*find_matches)(const char* text, std::size_t size, std::size_t readable,
                               const NeedleSearch& needle, std::uint32_t* positions);
-  /// Finds the first special byte or long line, and the last LF before it.
+  /// Finds the first special byte or long line, and the last LF before it: a line is
+  /// long from `long_line` bytes before its LF on, which is kLongLine or kLongLine + 1.
   /// Reads [text, text + size) only.
-  BlockShape (*scan_shape)(const char* text, std::size_t size);
+  BlockShape (*scan_shape)(const char* text, std::size_t size, std::size_t long_line);
   /// Counts the matches of every needle of `search` that lie wholly inside
   /// [text, text + size) and whose window starts in [begin, end) (end - begin <=
   /// kMaxTile), adding them to counts[slot]; it keeps no positions. Null where the

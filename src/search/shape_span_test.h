@@ -32,12 +32,13 @@ QUILLSTONE_VECTOR_OP std::size_t after_last_lf_in_span(const char* text, std::si
 
 /// Where the spans from `at`, inside a line that begins at `line_start`, stop (see
 /// SpanStop). A dry run is measured here, from the last LF of the span before it to the
-/// first of the span after it, and passed over when its line is shorter than a record.
+/// first of the span after it, and passed over when its line is not long.
 /// Neither this nor step_masks is inlined into the walk: inlined, lines of 'a' of 1024
 /// bytes and more (the benchmark's a-long) took 1.06 times as long with AVX-512 (paired,
 /// one core).
 __attribute__((noinline)) inline SpanStop skip_spans(const char* text, std::size_t at,
-                                                     std::size_t size, std::size_t line_start) {
+                                                     std::size_t size, std::size_t line_start,
+                                                     std::size_t long_line) {
   const Vector line_feed = splat('\n');
   const std::size_t first = at;
   bool dry = false;
@@ -58,7 +59,7 @@ __attribute__((noinline)) inline SpanStop skip_spans(const char* text, std::size
       if (!dry && at != first) line_start = after_last_lf_in_span(text, at - kShapeSpan);
       dry = true;
     } else if (dry) {
-      if (first_lf_in_span(text, at) - line_start >= kLongLine) return {at, line_start, true, true};
+      if (first_lf_in_span(text, at) - line_start >= long_line) return {at, line_start, true, true};
       dry = false;
     }
   }

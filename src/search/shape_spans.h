@@ -13,14 +13,14 @@ namespace quillstone {
 
 /// The vector shape scans test whole spans of this many bytes at a time: a span with an
 /// LF and without a 0x00 or 0x1A byte is clean. A long line always covers a whole span
-/// (kLongLine is twice this), so where every span is clean no line is long, and only the
-/// few spans that are not clean need a closer look.
+/// (kLongLine, the shortest, is twice this), so where every span is clean no line is
+/// long, and only the few spans that are not clean need a closer look.
 inline constexpr std::size_t kShapeSpan = 512;
 static_assert(2 * kShapeSpan <= kLongLine, "a long line must cover a whole span");
 
 /// Shape of text[from, size), given what the scan found before `from`.
 BlockShape finish_shape_scalar(const char* text, std::size_t from, std::size_t size,
-                               BlockShape shape);
+                               std::size_t long_line, BlockShape shape);
 
 /// The LF bytes and the special bytes (0x00, 0x1A) of 64 bytes, one bit per byte.
 struct StepMasks {
@@ -39,7 +39,7 @@ struct SpanStop {
   std::size_t line_start;
   bool dry;
   /// The line from `line_start` through a dry run is long: its LF, the first of the span
-  /// at `at`, which is clean, lies a record's length or more after it.
+  /// at `at`, which is clean, lies the scan's `long_line` bytes or more after it.
   bool long_line;
 };
 
@@ -53,9 +53,10 @@ std::size_t after_last_lf_before(const char* text, std::size_t end, MasksOf step
   }
 }
 
-/// Shape of the text, with `skip_spans(text, at, size, line_start)` giving where the
-/// spans from `at`, inside a line that begins at `line_start`, stop (a SpanStop) and
-/// `step_masks(at)` the masks of the 64 bytes at `at`.
+/// Shape of the text, lines of `long_line` bytes or more before their LF being long, with
+/// `skip_spans(text, at, size, line_start, long_line)` giving where the spans from `at`,
+/// inside a line that begins at `line_start`, stop (a SpanStop) and `step_masks(at)` the
+/// masks of the 64 bytes at `at`.
 ///
 /// Clean spans are passed over, and so is a dry run of spans that a clean span follows:
 /// the line through it is long only when the last LF before the run and the first after
@@ -70,15 +71,15 @@ std::size_t after_last_lf_before(const char* text, std::size_t end, MasksOf step
 /// the spans for their whole length, and going through them byte by byte took a third
 /// of the shape scan's time on the benchmark log.
 template <class SkipSpans, class MasksOf>
-BlockShape scan_shape_by_spans(const char* text, std::size_t size, SkipSpans skip,
-                               MasksOf step_masks) {
+BlockShape scan_shape_by_spans(const char* text, std::size_t size, std::size_t long_line,
+                               SkipSpans skip, MasksOf step_masks) {
   BlockShape shape;
   shape.first_special = size;
   shape.long_line_start = size;
   std::size_t at = 0;
   for (;;) {
     // No LF stands in [shape.after_last_lf, at).
-    const SpanStop spans = skip(text, at, size, shape.after_last_lf);
+    const SpanStop spans = skip(text, at, size, shape.after_last_lf, long_line);
     if (spans.long_line) {
       shape.after_last_lf = spans.line_start;
       shape.long_line_start = spans.line_start;
@@ -99,7 +100,7 @@ BlockShape scan_shape_by_spans(const char* text, std::size_t size, SkipSpans ski
       const std::uint64_t lf = masks.lf & (masks.special - 1) & ~masks.special;
       if (lf != 0) {
         const std::size_t first = step + static_cast<std::size_t>(__builtin_ctzll(lf));
-        if (first - shape.after_last_lf >= kLongLine) {
+        if (first - shape.after_last_lf >= long_line) {
           shape.long_line_start = shape.after_last_lf;
           return shape;
         }
@@ -114,7 +115,7 @@ BlockShape scan_shape_by_spans(const char* text, std::size_t size, SkipSpans ski
         break;
       }
     }
-    if (!spans_again) return finish_shape_scalar(text, step, size, shape);
+    if (!spans_again) return finish_shape_scalar(text, step, size, long_line, shape);
     at = shape.after_last_lf;
   }
 }
