@@ -37,10 +37,13 @@ QUILLSTONE_VECTOR_OP Vector window_bits(const char* at, const Vector* table) {
 /// the exact buckets' bits are added to exact_bits, and the positions with a verified
 /// bucket's bit go to scratch.candidates, whose count it returns. With kSparse, a step
 /// without candidates writes no entries (see TileScratch::sparse_candidates).
+/// Not inlined: its two loops inlined into one scan shared their registers, and 20
+/// one-byte strings over Japanese text (ja-bytes) took 1.04 times as long.
 template <bool kLowNibbles, bool kSparse>
-QUILLSTONE_VECTOR_OP std::size_t filter_tile(const char* text, std::size_t begin, std::size_t end,
-                                             const MultiSearch& search, TileScratch& scratch,
-                                             std::uint64_t (&exact_bits)[kBucketCount]) {
+__attribute__((noinline)) std::size_t filter_tile(const char* text, std::size_t begin,
+                                                  std::size_t end, const MultiSearch& search,
+                                                  TileScratch& scratch,
+                                                  std::uint64_t (&exact_bits)[kBucketCount]) {
   Vector table[kLookups];
   for (std::size_t j = 0; j < kLookups; ++j) table[j] = lane_table(search.table[j]);
   const Vector verified = splat(static_cast<char>(search.verified));
