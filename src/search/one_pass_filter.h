@@ -37,13 +37,10 @@ QUILLSTONE_VECTOR_OP Vector window_bits(const char* at, const Vector* table) {
 /// the exact buckets' bits are added to exact_bits, and the positions with a verified
 /// bucket's bit go to scratch.candidates, whose count it returns. With kSparse, a step
 /// without candidates writes no entries (see TileScratch::sparse_candidates).
-/// Not inlined: its two loops inlined into one scan shared their registers, and 20
-/// one-byte strings over Japanese text (ja-bytes) took 1.04 times as long.
 template <bool kLowNibbles, bool kSparse>
-__attribute__((noinline)) std::size_t filter_tile(const char* text, std::size_t begin,
-                                                  std::size_t end, const MultiSearch& search,
-                                                  TileScratch& scratch,
-                                                  std::uint64_t (&exact_bits)[kBucketCount]) {
+QUILLSTONE_VECTOR_OP std::size_t filter_tile(const char* text, std::size_t begin, std::size_t end,
+                                             const MultiSearch& search, TileScratch& scratch,
+                                             std::uint64_t (&exact_bits)[kBucketCount]) {
   Vector table[kLookups];
   for (std::size_t j = 0; j < kLookups; ++j) table[j] = lane_table(search.table[j]);
   const Vector verified = splat(static_cast<char>(search.verified));
@@ -75,6 +72,16 @@ __attribute__((noinline)) std::size_t filter_tile(const char* text, std::size_t 
   return count;
 }
 
+/// filter_tile with kSparse, not inlined into the tile scan: both loops inlined there
+/// shared its registers, and 20 one-byte strings over Japanese text (ja-bytes) took 1.04
+/// times as long.
+template <bool kLowNibbles>
+__attribute__((noinline)) std::size_t filter_sparse_tile(
+    const char* text, std::size_t begin, std::size_t end, const MultiSearch& search,
+    TileScratch& scratch, std::uint64_t (&exact_bits)[kBucketCount]) {
+  return filter_tile<kLowNibbles, true>(text, begin, end, search, scratch, exact_bits);
+}
+
 /// SearchKernel::scan_tile with the lookups of one kind.
 template <bool kLowNibbles>
 QUILLSTONE_VECTOR_OP void scan_tile_with(const char* text, std::size_t size, std::size_t begin,
@@ -83,7 +90,7 @@ QUILLSTONE_VECTOR_OP void scan_tile_with(const char* text, std::size_t size, std
   std::uint64_t exact_bits[kBucketCount] = {};
   const std::size_t count =
       scratch.sparse_candidates
-          ? filter_tile<kLowNibbles, true>(text, begin, end, search, scratch, exact_bits)
+          ? filter_sparse_tile<kLowNibbles>(text, begin, end, search, scratch, exact_bits)
           : filter_tile<kLowNibbles, false>(text, begin, end, search, scratch, exact_bits);
   confirm_tile(text, size, begin, end, search, scratch, count, exact_bits, counts);
 }
