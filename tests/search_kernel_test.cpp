@@ -241,6 +241,49 @@ TEST_P(EachKernel, PlainLinesCountsAgreeWithTheScalarTwin) {
   }
 }
 
+// The one-byte count of every kernel against each needle's bytes counted one by one: needle
+// sets of 1 to 21 bytes (bytes with the top bit set, the second byte of a double-byte
+// character, 0x00) over texts at every offset and of every length around whole steps, and
+// over texts long enough for a tally to be summed, made of one needle's byte, where a
+// counter that wrapped would show.
+TEST_P(EachKernel, OneByteCountsAgreeWithEachByteCountedAlone) {
+  static const std::string kSets[] = {"a",          ",.:0123456789-/()[]=\x5c",
+                                      "\x5c",       std::string("\x81\xff\0a", 4),
+                                      "0123456789", ",.:0123456789-/()[]=x"};
+  const auto expect_counts = [&](std::string_view text, const ByteNeedles& needles,
+                                 const std::string& where) {
+    std::vector<std::uint64_t> got(needles.bytes.size() + 1, 7);
+    kernel_->count_bytes(text.data(), text.size(), needles, got.data());
+    for (std::size_t i = 0; i < needles.bytes.size(); ++i) {
+      const auto alone =
+          static_cast<std::uint64_t>(std::count(text.begin(), text.end(), needles.bytes[i]));
+      ASSERT_EQ(got[i], 7 + alone) << kernel_->name << " needle " << i << " " << where;
+    }
+    ASSERT_EQ(got.back(), 7u) << kernel_->name << " " << where;  // counts only its own
+  };
+  constexpr std::uint32_t kSeed = 57;
+  std::mt19937 random(kSeed);
+  for (const std::string& bytes : kSets) {
+    const ByteNeedles needles = prepare_byte_needles(bytes);
+    // Needle bytes and others, at random: one text the offsets and lengths are cut from.
+    std::string pool;
+    for (std::size_t i = 0; i < 400; ++i)
+      pool += random() % 3 ? bytes[random() % bytes.size()] : static_cast<char>(random());
+    for (std::size_t front = 0; front < 64; ++front) {
+      for (std::size_t size = 0; size + front <= pool.size(); size += size < 140 ? 1 : 61) {
+        expect_counts(std::string_view(pool).substr(front, size), needles,
+                      "set " + testing::shown(bytes) + " seed " + std::to_string(kSeed) +
+                          " front " + std::to_string(front) + " size " + std::to_string(size) +
+                          " text " + testing::shown(pool.substr(front, size)));
+      }
+    }
+    for (const std::size_t size : {255u * 64, 255u * 64 + 1, 256u * 64, 70000u}) {
+      expect_counts(std::string(size, bytes[0]), needles,
+                    "set " + testing::shown(bytes) + " one byte, size " + std::to_string(size));
+    }
+  }
+}
+
 // The one-pass scan of every kernel that has one against a find loop per needle: random
 // needle sets (1 and 2 bytes, windows shared, longer than the frame, up to 21 of them) over
 // random texts cut into tiles of random sizes.

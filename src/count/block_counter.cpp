@@ -362,13 +362,16 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
   // cache for all of them, where a whole block would be fetched from L2 once per string.
   for (std::size_t tile = 0; tile < size; tile += kTileSize) {
     const std::size_t tile_end = std::min(size, tile + kTileSize);
+    count_one_byte_strings(text + tile, tile_end - tile);
     for (std::size_t k = 0; k < strings.size(); ++k) {
       if (strings[k].empty()) continue;
       const bool need_positions = k == 0 && runs_wanted;
+      const bool counted_apart = searches_->byte_slot_of[k] != BlockSearches::kNoSlot;
+      if (counted_apart && !need_positions) continue;
       const std::size_t found =
           find_in_tile(text, size, tile, tile_end, searches_->needles[k],
                        need_positions ? memory_.run_positions : nullptr, run_matches);
-      results_.occurrences[k] += static_cast<std::int64_t>(found);
+      if (!counted_apart) results_.occurrences[k] += static_cast<std::int64_t>(found);
       if (need_positions) run_matches += found;
       if (!searches_->before_lf[k].empty()) {
         results_.occurrences[k] -= static_cast<std::int64_t>(
@@ -380,6 +383,7 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
                                      memory_.marker_positions, marker_matches);
     }
   }
+  add_one_byte_totals(results_);
   if (runs_wanted) update_runs(text, size, run_matches);
   if (values_wanted) collect_block_values(text, size, marker_matches);
 }
@@ -400,6 +404,7 @@ void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, b
     const std::size_t tile_end = std::min(size, tile + kMaxTile);
     if (slot_count_ != 0)  // else every string is empty: only the marker is searched
       kernel_.scan_tile(text, size, tile, tile_end, searches_->multi, *memory_.scratch, counts);
+    count_one_byte_strings(text + tile, tile_end - tile);
     if (runs_wanted)
       run_matches += find_in_tile(text, size, tile, tile_end, searches_->run_needle,
                                   memory_.run_positions, run_matches);
@@ -408,6 +413,7 @@ void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, b
                                      memory_.marker_positions, marker_matches);
   }
   add_one_pass_totals(results_, true);
+  add_one_byte_totals(results_);
   if (runs_wanted) update_runs(text, size, run_matches);
   if (values_wanted) collect_block_values(text, size, marker_matches);
 }
@@ -431,6 +437,21 @@ void BlockCounter::add_one_pass_totals(CountResults& results, bool raw) {
     if (before_lf_slot_of[k] != BlockSearches::kNoSlot)
       results.occurrences[k] -= static_cast<std::int64_t>(slot_counts_[before_lf_slot_of[k]]);
   }
+}
+
+void BlockCounter::count_one_byte_strings(const char* text, std::size_t size) {
+  if (!searches_->bytes.bytes.empty())
+    kernel_.count_bytes(text, size, searches_->bytes, byte_counts_.data());
+}
+
+void BlockCounter::add_one_byte_totals(CountResults& results) {
+  if (searches_->bytes.bytes.empty()) return;
+  const std::vector<std::uint32_t>& byte_slot_of = searches_->byte_slot_of;
+  for (std::size_t k = 0; k < byte_slot_of.size(); ++k) {
+    if (byte_slot_of[k] != BlockSearches::kNoSlot)
+      results.occurrences[k] += static_cast<std::int64_t>(byte_counts_[byte_slot_of[k]]);
+  }
+  std::fill_n(byte_counts_.begin(), searches_->bytes.bytes.size(), 0);
 }
 
 std::size_t BlockCounter::find_in_tile(const char* text, std::size_t size, std::size_t tile,
@@ -511,7 +532,9 @@ void BlockCounter::add_matches(std::string_view text, CountResults& results) {
   if (!text.empty() && slot_count_ != 0)
     kernel_.scan_tile(copy, text.size(), 0, text.size(), searches_->multi, *memory_.scratch,
                       counts);
+  count_one_byte_strings(text.data(), text.size());
   add_one_pass_totals(results, false);
+  add_one_byte_totals(results);
 }
 
 }  // namespace quillstone

@@ -30,11 +30,41 @@ void take_slots(const std::vector<std::string>& strings, const std::vector<std::
   }
 }
 
-/// Prepares the one-pass search of every comparison string in `searches`.
-void prepare_one_pass(BlockSearches& searches, const std::vector<std::string>& strings) {
+/// Whether the one-byte strings are counted apart: not where one string alone is counted
+/// in the pass that scans the lines' shape (BlockCounter::counts_one_string_alone), which
+/// loads each byte once for both.
+bool counts_bytes_apart(const CountRequest& request, const SearchKernel& kernel, bool raw) {
+  const bool one_string_alone = kernel.count_in_plain_lines != nullptr &&
+                                request.patterns.strings.size() == 1 && !request.longest_run &&
+                                !request.values;
+  return raw && !one_string_alone;
+}
+
+/// Takes the one-byte strings out of `searched` (emptying them there) into the one-byte
+/// count of `searches`. A lone CR stays: its matches before an LF, which read as nothing,
+/// are taken off by its CR LF needle's, searched where it is.
+void take_one_byte_strings(BlockSearches& searches, std::vector<std::string>& searched) {
+  std::string bytes;
+  for (std::size_t k = 0; k < searched.size(); ++k) {
+    if (searched[k].size() != 1 || ends_in_cr(searched[k])) continue;
+    std::size_t needle = bytes.find(searched[k][0]);
+    if (needle == std::string::npos) {
+      needle = bytes.size();
+      bytes += searched[k][0];
+    }
+    searches.byte_slot_of[k] = static_cast<std::uint32_t>(needle);
+    searched[k].clear();
+  }
+  searches.bytes = prepare_byte_needles(bytes);
+}
+
+/// Prepares the one-pass search of the comparison strings in `searches`: each of
+/// `searched`, the strings but those counted apart.
+void prepare_one_pass(BlockSearches& searches, const std::vector<std::string>& strings,
+                      const std::vector<std::string>& searched) {
   std::vector<MultiNeedle> wanted;
   searches.slot_of.assign(strings.size(), BlockSearches::kNoSlot);
-  take_slots(strings, strings, wanted, searches.slot_of);
+  take_slots(strings, searched, wanted, searches.slot_of);
   searches.before_lf_slot_of.clear();
   const bool any_before_lf = std::any_of(searches.before_lf.begin(), searches.before_lf.end(),
                                          [](const std::string& needle) { return !needle.empty(); });
@@ -46,15 +76,17 @@ void prepare_one_pass(BlockSearches& searches, const std::vector<std::string>& s
   searches.multi = prepare_multi_search(wanted, searches.sample);
 }
 
-/// Prepares each needle of `searches` to be searched alone. (The one pass never uses
-/// these, and preparing 20 of them took 3.5 ms, as long as a range's count on all cores.)
+/// Prepares each needle of `searches` to be searched alone: those of `searched`, and
+/// string 1 for its positions where the run wants them. (The one pass never uses these,
+/// and preparing 20 of them took 3.5 ms, as long as a range's count on all cores.)
 void prepare_each_alone(BlockSearches& searches, const CountRequest& request,
-                        std::string_view sample) {
+                        const std::vector<std::string>& searched, std::string_view sample) {
   const auto& strings = request.patterns.strings;
   searches.needles.clear();
   searches.before_lf_needles.clear();
   for (std::size_t k = 0; k < strings.size(); ++k) {
-    searches.needles.push_back(prepare_needle(strings[k], sample));
+    const bool wanted = !searched[k].empty() || (k == 0 && request.longest_run);
+    searches.needles.push_back(wanted ? prepare_needle(strings[k], sample) : NeedleSearch{});
     const std::string& before_lf = searches.before_lf[k];
     searches.before_lf_needles.push_back(before_lf.empty() ? NeedleSearch{}
                                                            : prepare_needle(before_lf, sample));
@@ -82,9 +114,13 @@ void prepare_block_searches(BlockSearches& searches, const CountRequest& request
   // alone over each tile beside it.
   std::size_t distinct = 0;
   const auto& strings = request.patterns.strings;
+  std::vector<std::string>& searched = searches.searched;
+  searched = strings;
+  searches.byte_slot_of.assign(strings.size(), BlockSearches::kNoSlot);
+  if (counts_bytes_apart(request, kernel, raw)) take_one_byte_strings(searches, searched);
   searches.before_lf.clear();
   for (std::size_t k = 0; k < strings.size(); ++k) {
-    const bool first = !strings[k].empty() && first_equal(strings, k) == k;
+    const bool first = !searched[k].empty() && first_equal(strings, k) == k;
     searches.before_lf.push_back(ends_in_cr(strings[k]) ? strings[k] + '\n' : std::string());
     distinct += first ? (searches.before_lf[k].empty() ? 1 : 2) : 0;
   }
@@ -93,13 +129,13 @@ void prepare_block_searches(BlockSearches& searches, const CountRequest& request
   if (raw && !request.longest_run && !request.values)
     searches.cut_crossings = CutCrossings(strings);
   if (!searches.one_pass) {
-    prepare_each_alone(searches, request, sample);
+    prepare_each_alone(searches, request, searched, sample);
     return;
   }
   searches.sample.assign(sample);
   if (request.longest_run) searches.run_needle = prepare_needle(strings.front(), sample);
   if (request.values) searches.marker = prepare_needle(request.values->marker, sample);
-  prepare_one_pass(searches, strings);
+  prepare_one_pass(searches, strings, searched);
 }
 
 }  // namespace quillstone

@@ -42,6 +42,15 @@ struct BlockSearches {
   /// In one pass: its slot, or kNoSlot; empty while no string ends in a CR.
   std::vector<std::uint32_t> before_lf_slot_of;
   std::size_t slot_count = 0;
+  /// The one-byte strings (but a lone CR), counted in a pass of their own over each tile
+  /// the other searches take, and searched by neither of them: each distinct byte once.
+  ByteNeedles bytes;
+  /// Per comparison string, the string where the one pass or the single-string scans
+  /// count it, else empty (an empty string, or one of `bytes`); the one pass's needles
+  /// point into it.
+  std::vector<std::string> searched;
+  /// Per comparison string, its needle among `bytes`, or kNoSlot.
+  std::vector<std::uint32_t> byte_slot_of;
   static constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
 };
 

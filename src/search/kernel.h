@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "search/byte_count.h"
 #include "search/byte_search.h"
 #include "search/needle_search.h"
 #include "search/one_pass.h"
@@ -53,6 +54,11 @@ struct SearchKernel {
   /// Reads [text, text + size) only.
   PlainLinesCount (*count_in_plain_lines)(const char* text, std::size_t size,
                                           const NeedleSearch& needle);
+  /// Adds to counts[i] how many bytes of [text, text + size) are needles.bytes[i]: the
+  /// matches of needles of one byte, which need no confirmation.
+  /// Reads [text, text + size) only.
+  void (*count_bytes)(const char* text, std::size_t size, const ByteNeedles& needles,
+                      std::uint64_t* counts);
 };
 
 /// The fastest kernel this CPU runs.

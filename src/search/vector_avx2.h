@@ -137,4 +137,28 @@ QUILLSTONE_VECTOR_OP std::uint64_t sharing_bits(Vector bytes, Vector mask) {
   return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(none));
 }
 
+// The one-byte count: per needle, a register of byte counters.
+
+/// Byte counters, one per position of a register; a step adds both its registers.
+using Tally = Vector;
+/// Steps a tally takes before a counter could wrap: each adds at most 2 to a counter.
+inline constexpr std::size_t kTallySteps = 127;
+/// Needles tallied together: their bytes and tallies, and the step, take 14 of the 16
+/// registers.
+inline constexpr std::size_t kByteGroup = 6;
+QUILLSTONE_VECTOR_OP Tally no_tally() { return _mm256_setzero_si256(); }
+/// `tally` with 1 added where the step's byte is `byte` (an equal byte compares as -1).
+QUILLSTONE_VECTOR_OP Tally tally_equal(Tally tally, Step step, Vector byte) {
+  return _mm256_sub_epi8(_mm256_sub_epi8(tally, _mm256_cmpeq_epi8(step.low, byte)),
+                         _mm256_cmpeq_epi8(step.high, byte));
+}
+/// The sum of the counters.
+QUILLSTONE_VECTOR_OP std::uint64_t tally_total(Tally tally) {
+  const __m256i sums = _mm256_sad_epu8(tally, _mm256_setzero_si256());
+  const __m128i half =
+      _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)) +
+         static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
+}
+
 }  // namespace quillstone::avx2

@@ -105,4 +105,32 @@ QUILLSTONE_VECTOR_OP std::uint64_t sharing_bits(Vector bytes, Vector mask) {
   return _mm512_test_epi8_mask(bytes, mask);
 }
 
+// The one-byte count: per needle, a register of byte counters.
+
+/// Byte counters, one per position of a step.
+using Tally = Vector;
+/// Steps a tally takes before a counter could wrap: each adds at most 1 to a counter.
+inline constexpr std::size_t kTallySteps = 255;
+/// Needles tallied together: their bytes and tallies, and the step, take 17 of the 32
+/// registers.
+inline constexpr std::size_t kByteGroup = 8;
+QUILLSTONE_VECTOR_OP Tally no_tally() { return _mm512_setzero_si512(); }
+/// `tally` with 1 added where the step's byte is `byte`.
+QUILLSTONE_VECTOR_OP Tally tally_equal(Tally tally, Step step, Vector byte) {
+  return _mm512_mask_sub_epi8(tally, _mm512_cmpeq_epi8_mask(step.bytes, byte), tally,
+                              splat(kAllBits));
+}
+/// The sum of the counters.
+QUILLSTONE_VECTOR_OP std::uint64_t tally_total(Tally tally) {
+  const __m512i sums = _mm512_sad_epu8(tally, _mm512_setzero_si512());
+  // The halves taken masked with all lanes set, as in lane_table: GCC's header warns of
+  // the unmasked forms' undefined source; the instructions are the same.
+  const __m256i half = _mm256_add_epi64(_mm512_maskz_extracti64x4_epi64(0xF, sums, 0),
+                                        _mm512_maskz_extracti64x4_epi64(0xF, sums, 1));
+  const __m128i quarter =
+      _mm_add_epi64(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1));
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(quarter)) +
+         static_cast<std::uint64_t>(_mm_extract_epi64(quarter, 1));
+}
+
 }  // namespace quillstone::avx512
