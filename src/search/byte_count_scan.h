@@ -36,29 +36,28 @@ void count_group(const char* text, std::size_t steps, const char* bytes, std::ui
   }
 }
 
-/// count_group for the last `rest` needles (0 < rest < kGroup).
+/// count_group for the `group` needles from `bytes` (0 < group <= kGroup).
 template <std::size_t kGroup>
-void count_last_group(const char* text, std::size_t steps, const char* bytes, std::uint64_t* counts,
-                      std::size_t rest) {
-  if constexpr (kGroup > 1) {
-    if (rest == kGroup - 1) return count_group<kGroup - 1>(text, steps, bytes, counts);
-    count_last_group<kGroup - 1>(text, steps, bytes, counts, rest);
-  }
+void count_group_of(const char* text, std::size_t steps, const char* bytes, std::uint64_t* counts,
+                    std::size_t group) {
+  if (group == kGroup) return count_group<kGroup>(text, steps, bytes, counts);
+  if constexpr (kGroup > 1) count_group_of<kGroup - 1>(text, steps, bytes, counts, group);
 }
 
-/// SearchKernel::count_bytes: groups of kByteGroup needles, each over the text's whole
-/// steps, which the first group brings into the L1 cache for the others; the bytes after
-/// the last whole step a byte at a time.
+/// SearchKernel::count_bytes: the needles in as few groups as kByteGroup allows, of sizes
+/// as even as can be, each over the text's whole steps, which the first group brings into
+/// the L1 cache for the others; the bytes after the last whole step a byte at a time.
 inline void count_bytes(const char* text, std::size_t size, const ByteNeedles& needles,
                         std::uint64_t* counts) {
   const std::size_t steps = size / kStepBytes;
   const std::size_t total = needles.bytes.size();
-  std::size_t done = 0;
-  for (; total - done >= kByteGroup; done += kByteGroup)
-    count_group<kByteGroup>(text, steps, needles.bytes.data() + done, counts + done);
-  if (done < total)
-    count_last_group<kByteGroup>(text, steps, needles.bytes.data() + done, counts + done,
-                                 total - done);
+  const std::size_t groups = (total + kByteGroup - 1) / kByteGroup;
+  for (std::size_t group = 0; group < groups; ++group) {
+    const std::size_t begin = total * group / groups;
+    const std::size_t end = total * (group + 1) / groups;
+    count_group_of<kByteGroup>(text, steps, needles.bytes.data() + begin, counts + begin,
+                               end - begin);
+  }
   const std::size_t whole = steps * kStepBytes;
   count_bytes_scalar(text + whole, size - whole, needles, counts);
 }

@@ -143,7 +143,7 @@ QUILLSTONE_VECTOR_OP std::uint64_t sharing_bits(Vector bytes, Vector mask) {
 using Tally = Vector;
 /// Steps a tally takes before a counter could wrap: each adds at most 2 to a counter.
 inline constexpr std::size_t kTallySteps = 127;
-/// Needles tallied together: their bytes and tallies, and the step, take 14 of the 16
+/// Most needles tallied together: their bytes and tallies, and the step, take 14 of the 16
 /// registers.
 inline constexpr std::size_t kByteGroup = 6;
 QUILLSTONE_VECTOR_OP Tally no_tally() { return _mm256_setzero_si256(); }

@@ -111,9 +111,10 @@ QUILLSTONE_VECTOR_OP std::uint64_t sharing_bits(Vector bytes, Vector mask) {
 using Tally = Vector;
 /// Steps a tally takes before a counter could wrap: each adds at most 1 to a counter.
 inline constexpr std::size_t kTallySteps = 255;
-/// Needles tallied together: their bytes and tallies, and the step, take 17 of the 32
-/// registers.
-inline constexpr std::size_t kByteGroup = 8;
+/// Most needles tallied together: their bytes and tallies, and the step, take 21 of the 32
+/// registers. 20 needles in two groups of 10 took the same time as in three of 7 or 6, or
+/// in 8, 8 and 4; 10 needles in one group 0.96 to 0.98 times as long as in 8 and 2.
+inline constexpr std::size_t kByteGroup = 10;
 QUILLSTONE_VECTOR_OP Tally no_tally() { return _mm512_setzero_si512(); }
 /// `tally` with 1 added where the step's byte is `byte`.
 QUILLSTONE_VECTOR_OP Tally tally_equal(Tally tally, Step step, Vector byte) {

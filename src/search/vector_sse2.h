@@ -93,7 +93,7 @@ QUILLSTONE_VECTOR_OP bool any_marked(Marks marks) { return _mm_movemask_epi8(mar
 using Tally = Vector;
 /// Steps a tally takes before a counter could wrap: each adds at most 4 to a counter.
 inline constexpr std::size_t kTallySteps = 63;
-/// Needles tallied together: their bytes and tallies, and the step, take 12 of the 16
+/// Most needles tallied together: their bytes and tallies, and the step, take 12 of the 16
 /// registers.
 inline constexpr std::size_t kByteGroup = 4;
 QUILLSTONE_VECTOR_OP Tally no_tally() { return _mm_setzero_si128(); }
