@@ -10,7 +10,9 @@
 // string is on about 70 % of the lines and 20 strings match about 50 times per KiB. The
 // other kinds are shapes that are hard for a multi-string search or for line handling:
 // long runs of one byte, periodic text, strings that share all bytes but one, small
-// alphabets, lines of exactly 1023 or 1024 bytes, CR without LF, text without LF.
+// alphabets (two or four letters, four kana), lines of exactly 1023 or 1024 bytes before
+// the LF, CR without LF, text without LF; and dense shapes: Japanese text, a log of
+// numbers, a 16-byte value after ID= on every line, lines of one letter.
 //
 // --strings prints each argument as quillstone takes it (a backslash doubled, TAB as \t,
 // SPACE as \s), with every byte outside [A-Za-z0-9=:._-] written as \xHH, so that a shell
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,6 +76,80 @@ const char* const kDenseMessages[] = {
 
 constexpr const char* kKanryo = "\x8a\xae\x97\xb9";   // 完了
 constexpr const char* kShippai = "\x8e\xb8\x94\x73";  // 失敗
+
+// The Japanese text's words: the nouns its strings are made of, the nouns around them,
+// particles and sentence ends.
+const char* const kJapaneseWords[] = {
+    "\x89\xef\x8b\x63",  // 会議
+    "\x8e\x91\x97\xbf",  // 資料
+    "\x8a\x6d\x94\x46",  // 確認
+    "\x97\x5c\x92\xe8",  // 予定
+    "\x95\xcf\x8d\x58",  // 変更
+    "\x92\x53\x93\x96",  // 担当
+    "\x95\xf1\x8d\x90",  // 報告
+    "\x98\x41\x97\x8d",  // 連絡
+    "\x92\xf1\x8f\x6f",  // 提出
+    "\x92\xf7\x90\xd8",  // 締切
+    "\x8c\xda\x8b\x71",  // 顧客
+    "\x8c\x5f\x96\xf1",  // 契約
+    "\x90\xbf\x8b\x81",  // 請求
+    "\x8c\xa9\x90\xcf",  // 見積
+    "\x94\x5b\x95\x69",  // 納品
+    "\x94\xad\x92\x8d",  // 発注
+    "\x8d\xdd\x8c\xc9",  // 在庫
+    "\x8f\x6f\x89\xd7",  // 出荷
+    "\x95\x69\x8e\xbf",  // 品質
+    "\x8c\x9f\x8d\xb8",  // 検査
+};
+const char* const kJapaneseFillers[] = {
+    "\x8d\xa1\x93\xfa",          // 今日
+    "\x96\xbe\x93\xfa",          // 明日
+    "\x8c\xdf\x91\x4f",          // 午前
+    "\x8c\xdf\x8c\xe3",          // 午後
+    "\x95\x94\x92\xb7",          // 部長
+    "\x89\xdb\x92\xb7",          // 課長
+    "\x8a\x46\x97\x6c",          // 皆様
+    "\x96\x7b\x8c\x8f",          // 本件
+    "\x8e\x9f\x89\xf1",          // 次回
+    "\x91\x4f\x89\xf1",          // 前回
+    "\x93\xe0\x97\x65",          // 内容
+    "\x8c\x8b\x89\xca",          // 結果
+    "\x91\xce\x89\x9e",          // 対応
+    "\x8f\x80\x94\xf5",          // 準備
+    "\x92\xb2\x90\xae",          // 調整
+    "\x8b\xa4\x97\x4c",          // 共有
+    "\x8f\xf3\x8b\xb5",          // 状況
+    "\x96\xe2\x91\xe8",          // 問題
+    "\x95\x4b\x97\x76",          // 必要
+    "\x82\xa8\x8a\xe8\x82\xa2",  // お願い
+};
+const char* const kJapaneseParticles[] = {
+    "\x82\xcd",          // は
+    "\x82\xaa",          // が
+    "\x82\xf0",          // を
+    "\x82\xc9",          // に
+    "\x82\xcc",          // の
+    "\x82\xc5",          // で
+    "\x82\xc6",          // と
+    "\x82\xe0",          // も
+    "\x82\xa9\x82\xe7",  // から
+    "\x82\xdc\x82\xc5",  // まで
+    "\x82\xe6\x82\xe8",  // より
+    "\x82\xd6",          // へ
+};
+const char* const kJapaneseEnds[] = {
+    "\x82\xc5\x82\xb7\x81\x42",                  // です。
+    "\x82\xdc\x82\xb7\x81\x42",                  // ます。
+    "\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42",  // しました。
+    "\x82\xb5\x82\xdc\x82\xb7\x81\x42",          // します。
+    "\x82\xc5\x82\xb5\x82\xbd\x81\x42",          // でした。
+    "\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x42",  // ください。
+    "\x82\xc5\x82\xb7\x82\xcb\x81\x42",          // ですね。
+    "\x81\x41",                                  // 、
+};
+
+/// The few kana of the kana text: カ キ ク ケ.
+const char* const kKana[] = {"\x83\x4a", "\x83\x4c", "\x83\x4e", "\x83\x50"};
 
 struct Random {
   std::uint64_t state;
@@ -216,6 +293,37 @@ Strings dense_strings() {
           "\x91\xd2\x8b\x40"};  // 待機
 }
 
+/// The sets of the kana text, the Japanese text, the log of numbers, the values on every
+/// line and the lines of one letter.
+bool text_strings_of(std::string_view set, Strings& out) {
+  if (set == "kana4") {  // 6 to 12 kana of the four
+    Random random{4141};
+    for (int i = 0; i < 20; ++i) {
+      std::string s;
+      for (std::uint32_t n = 6 + random.below(7); n > 0; --n) s += kKana[random.below(4)];
+      out.push_back(s);
+    }
+  } else if (set == "ja-words") {
+    out.assign(std::begin(kJapaneseWords), std::end(kJapaneseWords));
+  } else if (set == "ja-bytes") {  // digits and the punctuation of the text's ASCII bits
+    for (const char c : std::string_view("0123456789,.:()[]/@%")) out.emplace_back(1, c);
+  } else if (set == "numbers") {  // five strings each of 2, 3, 4 and 5 digits
+    Random random{5150};
+    for (int i = 0; i < 20; ++i) {
+      std::string s;
+      for (int n = 2 + i / 5; n > 0; --n) s += static_cast<char>('0' + random.below(10));
+      out.push_back(s);
+    }
+  } else if (set == "values") {
+    out = {"INFO", "WARN", "\x8f\x88\x97\x9d"};  // 処理: string 1 on most lines
+  } else if (set == "x") {
+    out = {"x"};
+  } else {
+    return false;
+  }
+  return true;
+}
+
 /// The strings of each set, as bytes (before escaping for the command line).
 bool strings_of(std::string_view set, Strings& out) {
   out.clear();
@@ -294,16 +402,16 @@ bool strings_of(std::string_view set, Strings& out) {
       out.push_back(s);
     }
   } else {
-    return false;
+    return text_strings_of(set, out);
   }
   return true;
 }
 
-const char* const kSets[] = {"sparse",   "info",         "dense",         "kanryo",     "error",
-                             "cr-error", "a-long",       "a-mid",         "a-16",       "abab-c",
-                             "a-every",  "shared-start", "shared-middle", "shared-end", "period1",
-                             "period2",  "period3",      "period4",       "sjis-a",     "sjis-hyo",
-                             "alpha2",   "alpha4"};
+const char* const kSets[] = {
+    "sparse",  "info",    "dense",    "kanryo",   "error",        "cr-error",      "a-long",
+    "a-mid",   "a-16",    "abab-c",   "a-every",  "shared-start", "shared-middle", "shared-end",
+    "period1", "period2", "period3",  "period4",  "sjis-a",       "sjis-hyo",      "alpha2",
+    "alpha4",  "kana4",   "ja-words", "ja-bytes", "numbers",      "values",        "x"};
 
 /// The argument that gives `bytes` after quillstone decodes its escapes, in printf %b form.
 std::string argument_line(std::string_view bytes) {
@@ -440,6 +548,113 @@ Piece wrapped_around() {
   };
 }
 
+/// Random kana of the four, 500 to a CR LF line.
+Piece kana_lines() {
+  auto random = std::make_shared<Random>(Random{4242});
+  return [random](std::string& out) {
+    for (int i = 0; i < 500; ++i) out += kKana[random->below(4)];
+    out += "\r\n";
+  };
+}
+
+/// An ASCII bit of a Japanese sentence: a date, a time, an amount, a number in brackets,
+/// a word in square brackets, a share or an address.
+void append_ascii_bit(std::string& out, Random& random) {
+  char bit[48];
+  switch (random.below(7)) {
+    case 0:
+      std::snprintf(bit, sizeof bit, "2027/%02u/%02u", 1 + random.below(12), 1 + random.below(28));
+      break;
+    case 1:
+      std::snprintf(bit, sizeof bit, "%02u:%02u", random.below(24), random.below(60));
+      break;
+    case 2:
+      std::snprintf(bit, sizeof bit, "%u,%03u\x89\x7e", 1 + random.below(999), random.below(1000));
+      break;  // 円 after the amount
+    case 3:
+      std::snprintf(bit, sizeof bit, "(%u)", 1 + random.below(20));
+      break;
+    case 4:
+      std::snprintf(bit, sizeof bit, "[%s]",
+                    kJapaneseFillers[random.below(count_of(kJapaneseFillers))]);
+      break;
+    case 5:
+      std::snprintf(bit, sizeof bit, "%u%%", random.below(101));
+      break;
+    default:
+      std::snprintf(bit, sizeof bit, "u%03u@ex.jp", random.below(1000));
+      break;
+  }
+  out += bit;
+}
+
+/// One sentence: an ASCII bit, nouns and particles and an end. About two nouns in five
+/// are the words of ja-words.
+void append_sentence(std::string& out, Random& random) {
+  append_ascii_bit(out, random);
+  const auto noun = [&random] {
+    return random.below(5) < 2 ? kJapaneseWords[random.below(count_of(kJapaneseWords))]
+                               : kJapaneseFillers[random.below(count_of(kJapaneseFillers))];
+  };
+  for (std::uint32_t n = 2 + random.below(4); n > 0; --n) {
+    out += noun();
+    out += kJapaneseParticles[random.below(count_of(kJapaneseParticles))];
+  }
+  out += noun();
+  out += kJapaneseEnds[random.below(count_of(kJapaneseEnds))];
+}
+
+/// Japanese text in CR LF lines of 40 to 200 bytes or a sentence more.
+Piece japanese_lines() {
+  auto random = std::make_shared<Random>(Random{1959});
+  return [random](std::string& out) {
+    const std::size_t start = out.size();
+    const std::size_t length = 40 + random->below(161);
+    while (out.size() - start < length) append_sentence(out, *random);
+    out += "\r\n";
+  };
+}
+
+/// A log of numbers: CR LF lines of 6 to 12 comma-separated numbers of 1 to 8 digits.
+Piece number_lines() {
+  auto random = std::make_shared<Random>(Random{8086});
+  return [random](std::string& out) {
+    for (std::uint32_t n = 6 + random->below(7); n > 0; --n) {
+      out += static_cast<char>('1' + random->below(9));
+      for (std::uint32_t d = random->below(8); d > 0; --d) {
+        out += static_cast<char>('0' + random->below(10));
+      }
+      out += n > 1 ? ',' : '\r';
+    }
+    out += '\n';
+  };
+}
+
+/// A log with ID= and a value of 16 letters and digits, hardly ever the same, on every
+/// line: far more values than a row holds.
+Piece value_lines() {
+  auto random = std::make_shared<Random>(Random{3030});
+  auto line_number = std::make_shared<std::uint64_t>(0);
+  return [random, line_number](std::string& out) {
+    static const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    append_stamp(out, (*line_number)++);
+    const std::uint32_t level = random->below(100);
+    out += level < 3 ? "[ERROR] ID=" : level < 10 ? "[WARN ] ID=" : "[INFO ] ID=";
+    for (int i = 0; i < 16; ++i) out += kDigits[random->below(36)];
+    out += ' ';
+    out += kMessages[random->below(count_of(kMessages))];
+    out += "\r\n";
+  };
+}
+
+/// CR LF lines of one letter: x, and on about one line in a hundred y.
+Piece letter_lines() {
+  auto random = std::make_shared<Random>(Random{1111});
+  return [random](std::string& out) {
+    for (int i = 0; i < 4096; ++i) out += random->below(100) == 0 ? "y\r\n" : "x\r\n";
+  };
+}
+
 bool piece_of(std::string_view kind, Piece& piece) {
   if (kind == "sparse" || kind == "dense" || kind == "near-miss" || kind == "sparse-cr" ||
       kind == "cr-each") {
@@ -478,6 +693,16 @@ bool piece_of(std::string_view kind, Piece& piece) {
       }
       out += '\n';
     };
+  } else if (kind == "kana4") {
+    piece = kana_lines();
+  } else if (kind == "ja-text") {
+    piece = japanese_lines();
+  } else if (kind == "numbers") {
+    piece = number_lines();
+  } else if (kind == "values") {
+    piece = value_lines();
+  } else if (kind == "x-lines") {
+    piece = letter_lines();
   } else {
     return false;
   }
@@ -485,11 +710,11 @@ bool piece_of(std::string_view kind, Piece& piece) {
 }
 
 const char* const kKinds[] = {
-    "sparse",     "dense",    "near-miss",    "sparse-cr",     "cr-each",
-    "wrap1024",   "wrap1023", "wrap-around",  "lf-free",       "a-lines",
-    "abab-lines", "period1",  "period2",      "period3",       "period4",
-    "cr-only",    "a-cr",     "shared-start", "shared-middle", "shared-end",
-    "sjis-a",     "sjis-hyo", "alpha2",       "alpha4",        "oneline"};
+    "sparse",        "dense",       "near-miss", "sparse-cr", "cr-each",    "wrap1024",
+    "wrap1023",      "wrap-around", "lf-free",   "a-lines",   "abab-lines", "period1",
+    "period2",       "period3",     "period4",   "cr-only",   "a-cr",       "shared-start",
+    "shared-middle", "shared-end",  "sjis-a",    "sjis-hyo",  "alpha2",     "alpha4",
+    "kana4",         "ja-text",     "numbers",   "values",    "x-lines",    "oneline"};
 
 int usage() {
   std::fprintf(stderr,

@@ -5,9 +5,12 @@
 #
 #   bench/run.sh [OPTIONS] [CASE_OR_FAMILY...]
 #
-#   --quick        32 MiB files and 3 pairs of runs (a first look, not the figures)
+#   --quick        32 MiB files, 3 rounds of runs, once (a first look, not the figures)
 #   --size MIB     size of the generated files (default 256; a case may cap it)
-#   --runs N       pairs of runs per case (default 7)
+#   --runs N       rounds of runs per case and repeat (default 7)
+#   --repeat N     times each case's rounds are run (default 3; 1 with --quick): each
+#                  figure is then the range of the N medians, and a target is met when
+#                  the range's top is within it
 #   --build DIR    where quillstone and the bench programs are (default build/default)
 #   --cpu N        the CPU that one-core cases run on (default 0)
 #   --clean        delete each generated file once its cases are done
@@ -17,9 +20,19 @@
 #   --commands     print the commands that count each case (and make its file) and exit
 #
 # Names and families may be shell patterns (dense-*, 'shared*'); without any, every case
-# runs. A bare number is taken as --size and a build directory as --build, as before. Each ratio is the median of alternating pairs (`wc -l`, then quillstone, then
-# the other way round) timed in the same run; a one-core case pins both to one CPU with
-# taskset. Before a case is timed, its row is checked against the straightforward design
+# runs. A bare number is taken as --size and a build directory as --build, as before.
+#
+# A round runs `wc -l FILE`, quillstone and the copy alone (bench/read_only.cpp: read()
+# into a buffer of the program's block size, nothing else; on all cores, one thread per
+# CPU reading its range), in an order that turns round from round to round; a one-core
+# case pins all three to one CPU with taskset. The columns:
+#   x wc -l     quillstone's time over `wc -l`'s: the median of the rounds' ratios, or
+#               with --repeat the lowest and highest of the repeats' medians
+#   x read      quillstone's time over the copy alone's, likewise
+#   read/wc     the copy alone's time over `wc -l`'s (the floor of x wc -l)
+#   target      the case's target (see bench/cases.txt) and whether the top of the
+#               range meets it; for a rel target, the range of the quotients as well
+# Before a case is timed, its row is checked against the straightforward design
 # (bench/plain_count.cpp), from one core and from all cores. Targets are reported, not
 # asserted: the exit status is 1 only when a row differs or a program fails.
 set -euo pipefail
@@ -28,6 +41,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 size_mib=256
 runs=7
+repeat=3
 build=build/default
 cpu=0
 clean=false
@@ -37,9 +51,10 @@ commands=false
 selectors=()
 while [ $# -gt 0 ]; do
   case $1 in
-    --quick) size_mib=32 runs=3 ;;
+    --quick) size_mib=32 runs=3 repeat=1 ;;
     --size) size_mib=$2; shift ;;
     --runs) runs=$2; shift ;;
+    --repeat) repeat=$2; shift ;;
     --build) build=$2; shift ;;
     --cpu) cpu=$2; shift ;;
     --clean) clean=true ;;
@@ -55,7 +70,10 @@ while [ $# -gt 0 ]; do
 done
 
 quillstone=$build/quillstone
-for tool in "$quillstone" "$build/make_log" "$build/plain_count" "$build/measure" "$build/print_argc"; do
+for count in "$runs" "$repeat"; do
+  [[ $count =~ ^[1-9][0-9]*$ ]] || { echo "bench: --runs and --repeat take a number from 1" >&2; exit 2; }
+done
+for tool in "$quillstone" "$build/make_log" "$build/plain_count" "$build/measure" "$build/print_argc" "$build/read_only"; do
   [ -x "$tool" ] || { echo "bench: $tool is missing; build with: cmake --preset default && cmake --build --preset default" >&2; exit 2; }
 done
 if $peer && [ ! -x "$build/hs_count" ]; then
@@ -144,7 +162,8 @@ file_shape() {
 file_of() {
   local kind size path
   file_shape "$1"
-  if [ ! -s "$path" ]; then
+  # Made anew when make_log is newer: a changed generator may give other bytes.
+  if [ ! -s "$path" ] || [ "$build/make_log" -nt "$path" ]; then
     # Under a name of its own, so that runs side by side never read half a file.
     "$build/make_log" "$size" "$kind" > "$path.part$$"
     mv "$path.part$$" "$path"
@@ -191,37 +210,45 @@ check_rows() {
   return 1
 }
 
-# time_pairs CPUS FILE ARGS...: alternating pairs of `wc -l FILE` and quillstone (the
-# first run's row kept in `row_file`); sets
-# `ratio` (median of the pairs' ratios), `wc_seconds`, `q_seconds` (medians) and
-# `peak_kib` (the largest peak resident memory of quillstone's runs). With `with_peer`
-# set, each pair also times the peer and `peer_ratio` is its median ratio.
+# time_pairs CPUS FILE ARGS...: `runs` rounds of `wc -l FILE`, quillstone (the first
+# round's row kept in `row_file`) and the copy alone, in an order that turns round from
+# round to round. Sets `ratio` (the median of the rounds' quillstone ÷ `wc -l`),
+# `read_ratio` (quillstone ÷ the copy), `copy_ratio` (the copy ÷ `wc -l`), `wc_seconds`
+# and `q_seconds` (medians) and `peak_kib` (the largest peak resident memory of
+# quillstone's runs). With `with_peer` set, each round also times the peer and
+# `peer_ratio` is its median ratio to `wc -l`.
 time_pairs() {
   local cpus=$1 file=$2; shift 2
-  local k w q p ratios=() ws=() qs=() peer_ratios=()
+  local k step w q r p out kib ratios=() read_ratios=() copy_ratios=() ws=() qs=() peer_ratios=()
+  local copy=("$build/read_only" "$file") orders=("w q r" "q r w" "r w q")
+  [ "$cpus" = 1 ] || copy=("$build/read_only" -t "$file")
   peak_kib=0 peer_ratio=-
   for ((k = 0; k < runs; k++)); do
-    if ((k == 0)); then  # the first run keeps its row for the check
-      w=$(on "$cpus" wc -l "$file")
-      q=$(on "$cpus" "-o$row_file" "$quillstone" "-f$file" "$@") || q="$q fail"
-    elif ((k % 2 == 0)); then
-      w=$(on "$cpus" wc -l "$file")
-      q=$(on "$cpus" "$quillstone" "-f$file" "$@") || q="$q fail"
-    else
-      q=$(on "$cpus" "$quillstone" "-f$file" "$@") || q="$q fail"
-      w=$(on "$cpus" wc -l "$file")
-    fi
-    ws+=("${w% *}") qs+=("${q%% *}")
-    ratios+=("$(awk -v a="${q%% *}" -v b="${w% *}" 'BEGIN {print a / b}')")
+    out=-o/dev/null
+    ((k == 0)) && out=-o$row_file  # the first run keeps its row for the check
+    for step in ${orders[k % 3]}; do
+      case $step in
+        w) w=$(on "$cpus" wc -l "$file") ;;
+        q) q=$(on "$cpus" "$out" "$quillstone" "-f$file" "$@") || q="$q fail" ;;
+        r) r=$(on "$cpus" "${copy[@]}") || { echo "bench: the copy alone failed on $file" >&2; exit 2; } ;;
+      esac
+    done
+    w=${w%% *} r=${r%% *}
+    ws+=("$w") qs+=("${q%% *}")
+    ratios+=("$(awk -v a="${q%% *}" -v b="$w" 'BEGIN {print a / b}')")
+    read_ratios+=("$(awk -v a="${q%% *}" -v b="$r" 'BEGIN {print a / b}')")
+    copy_ratios+=("$(awk -v a="$r" -v b="$w" 'BEGIN {print a / b}')")
     read -r _ kib _ <<< "$q"
     ((kib > peak_kib)) && peak_kib=$kib
     if [ -n "$with_peer" ]; then
       p=$(on "$cpus" "$build/hs_count" "-f$file" "$@") || p="$p fail"
-      peer_ratios+=("$(awk -v a="${p%% *}" -v b="${w% *}" 'BEGIN {print a / b}')")
+      peer_ratios+=("$(awk -v a="${p%% *}" -v b="$w" 'BEGIN {print a / b}')")
     fi
   done
   [ -n "$with_peer" ] && peer_ratio=$(printf '%s\n' "${peer_ratios[@]}" | median)
   ratio=$(printf '%s\n' "${ratios[@]}" | median)
+  read_ratio=$(printf '%s\n' "${read_ratios[@]}" | median)
+  copy_ratio=$(printf '%s\n' "${copy_ratios[@]}" | median)
   wc_seconds=$(printf '%s\n' "${ws[@]}" | median)
   q_seconds=$(printf '%s\n' "${qs[@]}" | median)
 }
@@ -267,22 +294,47 @@ if $commands; then
     printf '%q' "$quillstone"
     printf ' %q' "-f$path" "${arguments[@]}"
     echo
+    if [ "${targets[i]%% *}" != startup ]; then
+      [ "${cpus_of[i]}" = 1 ] && printf 'taskset -c %s ' "$cpu"
+      printf '%q' "$build/read_only"
+      [ "${cpus_of[i]}" = 1 ] || printf ' -t'
+      printf ' %q  # the copy alone\n' "$path"
+    fi
   done
   exit 0
 fi
 
 # ---- the run ---------------------------------------------------------------------------
 
+# shown RATIO...: the lowest and highest of the ratios ("1.02-1.10"), or the one ratio.
+shown() {
+  printf '%s\n' "$@" | sort -g | awk '
+    function f(r) { return sprintf(r < 10 ? "%.2f" : "%.0f", r) }
+    NR == 1 { low = $1 } { high = $1 }
+    END { print (f(low) == f(high)) ? f(low) : f(low) "-" f(high) }'
+}
+top() { printf '%s\n' "$@" | sort -g | tail -n 1; }
+# quotients "A..." "B...": each of the ratios A over the ratio B of the same repeat.
+quotients() {
+  local a b k
+  read -r -a a <<< "$1"
+  read -r -a b <<< "$2"
+  for k in "${!a[@]}"; do awk -v x="${a[k]}" -v y="${b[k]}" 'BEGIN {print x / y}'; done
+}
+
 echo "machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) CPUs usable; one-core cases on CPU $cpu"
 if (($(nproc) < 8)); then echo "note: the all-cores targets are meant for 8 CPUs or more"; fi
-echo "files: $size_mib MiB (a case may cap it), medians of $runs alternating pairs, ratio = quillstone ÷ wc -l"
+echo "files: $size_mib MiB (a case may cap it); medians of $runs rounds, repeated $repeat times (ranges: lowest-highest median)"
+echo "x wc -l = quillstone ÷ wc -l, x read = quillstone ÷ the copy alone, read/wc = the copy alone ÷ wc -l"
 echo
-fmt='%-20s %-10s %8s %8s %8s %-22s %-5s %8s %7s %-4s %s\n'
+fmt='%-20s %-10s %7s %7s %-11s %-11s %-9s %-32s %-5s %8s %7s %-6s %s\n'
 # shellcheck disable=SC2059  # the format is kept in one place
-printf "$fmt" case family "wc -l s" "quill s" ratio target verdict "peak KiB" "plain s" rows peer
+printf "$fmt" case family "wc -l s" "quill s" "x wc -l" "x read" "read/wc" target verdict "peak KiB" \
+  "plain s" rows peer
 
-declare -A ratio_of=()
+declare -A ratios_of=()
 peak_one_core=0
+missed=()
 # Cases in the order of cases.txt; a file is generated when a case first needs it.
 order=()
 for i in "${!names[@]}"; do [ -n "${wanted[$i]:-}" ] && order+=("$i"); done
@@ -291,35 +343,49 @@ for i in "${order[@]}"; do
   cat "$file" > /dev/null  # warm the page cache
   case_arguments "$i"
   read -r kind a b <<< "${targets[i]}"
+  with_peer=""
+  $peer && [ "$kind" != startup ] && [ "${options[i]}" = - ] && [ "${cpus_of[i]}" = 1 ] && with_peer=1
+  all_ratios=() all_reads=() all_copies=() all_ws=() all_qs=() all_peers=() case_peak=0
+  for ((round = 0; round < repeat; round++)); do
+    if [ "$kind" = startup ]; then
+      time_startup "$file" "${arguments[@]}"
+    else
+      time_pairs "${cpus_of[i]}" "$file" "${arguments[@]}"
+      all_reads+=("$read_ratio") all_copies+=("$copy_ratio")
+    fi
+    all_ratios+=("$ratio") all_ws+=("$wc_seconds") all_qs+=("$q_seconds") all_peers+=("$peer_ratio")
+    ((peak_kib > case_peak)) && case_peak=$peak_kib
+  done
   if [ "$kind" = startup ]; then
-    time_startup "$file" "${arguments[@]}"
     on 1 "-o$row_file" "$quillstone" "-f$file" "${arguments[@]}" > /dev/null || true
-  else
-    with_peer=""
-    $peer && [ "${options[i]}" = - ] && [ "${cpus_of[i]}" = 1 ] && with_peer=1
-    time_pairs "${cpus_of[i]}" "$file" "${arguments[@]}"
   fi
   rows=ok
   check_rows "${cpus_of[i]}" "$file" "${arguments[@]}" || rows=DIFFER
-  ratio_of[${names[i]}]=$ratio
-  [ "${cpus_of[i]}" = 1 ] && ((peak_kib > peak_one_core)) && peak_one_core=$peak_kib
-  shown=$(awk -v r="$ratio" 'BEGIN {printf (r < 10 ? "%.2f" : "%.0f"), r}')
+  ratios_of[${names[i]}]="${all_ratios[*]}"
+  [ "${cpus_of[i]}" = 1 ] && ((case_peak > peak_one_core)) && peak_one_core=$case_peak
   case $kind in
-    le) target="<= $a"; result=$(verdict "$ratio" "$a") ;;
-    startup) target="<= $a x print_argc"; result=$(verdict "$ratio" "$a") ;;
+    le) target="<= $a"; result=$(verdict "$(top "${all_ratios[@]}")" "$a") ;;
+    startup) target="<= $a x print_argc"; result=$(verdict "$(top "${all_ratios[@]}")" "$a") ;;
     rel)
-      limit=$(awk -v r="${ratio_of[$a]}" -v x="$b" 'BEGIN {print r * x}')
-      target=$(printf '<= %s x %s' "$b" "$a")
-      result=$(verdict "$ratio" "$limit")
+      mapfile -t relative < <(quotients "${all_ratios[*]}" "${ratios_of[$a]}")
+      target="<= $b x $a ($(shown "${relative[@]}"))"
+      result=$(verdict "$(top "${relative[@]}")" "$b")
       ;;
     fewer) target="<= 1.1 x more strings"; result=below ;;
     *) target=-; result=- ;;
   esac
-  [ "$kind" = startup ] && peak_kib=- peer_ratio=-
-  [ "$peer_ratio" != - ] && peer_ratio=$(awk -v r="$peer_ratio" 'BEGIN {printf (r < 10 ? "%.2f" : "%.0f"), r}')
+  [ "$result" = FAIL ] && missed+=("${names[i]}")
+  reads=- copies=- peak_shown=$case_peak peer_shown=-
+  if [ "$kind" = startup ]; then
+    peak_shown=-
+  else
+    reads=$(shown "${all_reads[@]}") copies=$(shown "${all_copies[@]}")
+  fi
+  [ -n "$with_peer" ] && peer_shown=$(shown "${all_peers[@]}")
   # shellcheck disable=SC2059
-  printf "$fmt" "${names[i]}" "${families[i]}" "$wc_seconds" "$q_seconds" "$shown" "$target" \
-    "$result" "$peak_kib" "$plain_seconds" "$rows" "$peer_ratio"
+  printf "$fmt" "${names[i]}" "${families[i]}" "$(printf '%s\n' "${all_ws[@]}" | median)" \
+    "$(printf '%s\n' "${all_qs[@]}" | median)" "$(shown "${all_ratios[@]}")" "$reads" "$copies" \
+    "$target" "$result" "$peak_shown" "$plain_seconds" "$rows" "$peer_shown"
   if $clean; then
     # Delete the file once no later case needs it.
     later=false
@@ -330,7 +396,10 @@ for i in "${order[@]}"; do
   fi
 done
 
-# Fewer strings never take more than 1.1 times as long as more of the same strings.
+# Fewer strings never take more than 1.1 times as long as more of the same strings: each
+# repeat's ratio against the same repeat's of the case with more strings that is fastest
+# over the repeats.
+middle() { printf '%s\n' "$@" | median; }
 echo
 fewer_lines=()
 for i in "${order[@]}"; do
@@ -343,13 +412,20 @@ for i in "${order[@]}"; do
     [ "${options[j]}" = "${options[i]}" ] && [ "${cpus_of[j]}" = "${cpus_of[i]}" ] || continue
     count_j=${sets[j]#*:}; [ "$count_j" = "${sets[j]}" ] && count_j=20
     ((count_j > count_i)) || continue
-    if [ -z "$fastest" ] || awk -v a="${ratio_of[${names[j]}]}" -v b="$fastest" 'BEGIN {exit !(a < b)}'; then
-      fastest=${ratio_of[${names[j]}]} fastest_name=${names[j]}
+    # shellcheck disable=SC2086  # a case's ratios are words
+    middle_j=$(middle ${ratios_of[${names[j]}]})
+    if [ -z "$fastest" ] || awk -v a="$middle_j" -v b="$fastest" 'BEGIN {exit !(a < b)}'; then
+      fastest=$middle_j fastest_name=${names[j]}
     fi
   done
   [ -n "$fastest" ] || continue
-  fewer_lines+=("$(awk -v n="${names[i]}" -v r="${ratio_of[${names[i]}]}" -v m="$fastest_name" -v w="$fastest" \
-    'BEGIN {printf "%-20s %6.2f  vs %-12s %6.2f  x%.2f  %s", n, r, m, w, r / w, (r <= 1.1 * w) ? "pass" : "FAIL"}')")
+  mapfile -t relative < <(quotients "${ratios_of[${names[i]}]}" "${ratios_of[$fastest_name]}")
+  verdict_i=$(verdict "$(top "${relative[@]}")" 1.1)
+  [ "$verdict_i" = FAIL ] && missed+=("${names[i]}")
+  # shellcheck disable=SC2086
+  fewer_lines+=("$(printf '%-20s %-11s vs %-12s %-11s x%-11s %s' "${names[i]}" \
+    "$(shown ${ratios_of[${names[i]}]})" "$fastest_name" "$(shown ${ratios_of[$fastest_name]})" \
+    "$(shown "${relative[@]}")" "$verdict_i")")
 done
 if [ ${#fewer_lines[@]} -gt 0 ]; then
   echo "fewer strings against the fastest case with more of the same strings (target: at most x1.10):"
@@ -357,6 +433,11 @@ if [ ${#fewer_lines[@]} -gt 0 ]; then
 fi
 if ((peak_one_core > 0)); then
   echo "peak memory on one core: $peak_one_core KiB (target: under 16384 KiB): $( ((peak_one_core < 16384)) && echo pass || echo FAIL)"
+fi
+if [ ${#missed[@]} -gt 0 ]; then
+  echo "targets not met by the top of the range: ${missed[*]}"
+else
+  echo "every target met by the top of the range"
 fi
 echo "plain s is the straightforward design's time for the row check (unpinned)."
 if ((row_failures > 0)); then
