@@ -58,6 +58,16 @@ void take_one_byte_strings(BlockSearches& searches, std::vector<std::string>& se
   searches.bytes = prepare_byte_needles(bytes);
 }
 
+/// Whether the one pass takes the `distinct` needles left beside `one_byte` one-byte
+/// strings: where there are enough of them, or where the whole set would have been enough
+/// and more than one is left. On Japanese text, 2 and 3 words beside their one-byte
+/// strings took 0.90 and 0.76 times as long in one pass as alone, where one word alone
+/// took 0.88 times as long as in one pass.
+bool takes_one_pass(std::size_t distinct, std::size_t one_byte, const SearchKernel& kernel) {
+  return distinct >= kernel.one_pass_from ||
+         (distinct >= 2 && distinct + one_byte >= kernel.one_pass_from);
+}
+
 /// Prepares the one-pass search of the comparison strings in `searches`: each of
 /// `searched`, the strings but those counted apart.
 void prepare_one_pass(BlockSearches& searches, const std::vector<std::string>& strings,
@@ -124,8 +134,8 @@ void prepare_block_searches(BlockSearches& searches, const CountRequest& request
     searches.before_lf.push_back(ends_in_cr(strings[k]) ? strings[k] + '\n' : std::string());
     distinct += first ? (searches.before_lf[k].empty() ? 1 : 2) : 0;
   }
-  searches.one_pass =
-      kernel.scan_tile != nullptr && raw && distinct >= kernel.one_pass_from && !small_input;
+  searches.one_pass = kernel.scan_tile != nullptr && raw && !small_input &&
+                      takes_one_pass(distinct, searches.bytes.bytes.size(), kernel);
   if (raw && !request.longest_run && !request.values)
     searches.cut_crossings = CutCrossings(strings);
   if (!searches.one_pass) {

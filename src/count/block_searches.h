@@ -18,10 +18,13 @@ namespace quillstone {
 /// alone, or every string in one pass and the needles whose positions are wanted alone.
 struct BlockSearches {
   /// Whether the needles are searched in one pass (the kernel has it, and there are
-  /// enough of them to gain from it); else each needle is searched alone.
+  /// enough of them to gain from it); else each needle is searched alone. The one-byte
+  /// strings are in neither (`bytes`).
   bool one_pass = false;
-  std::vector<NeedleSearch> needles;  ///< one per comparison string; empty ones unused
-  NeedleSearch marker;                ///< with values; searched alone with the one pass too
+  /// One per comparison string; unused for empty ones and those of `bytes`, but string 1
+  /// where the run wants its positions.
+  std::vector<NeedleSearch> needles;
+  NeedleSearch marker;  ///< with values; searched alone with the one pass too
   /// With the one pass and -c: string 1 searched alone for the positions the run needs.
   NeedleSearch run_needle;
   std::string sample;  ///< the input's first bytes, which windows and buckets are chosen on

@@ -42,7 +42,8 @@ struct SearchKernel {
   /// Fewest needles (the distinct comparison strings, and for one ending in CR that string
   /// with an LF) searched with scan_tile: below it, searching each needle alone with
   /// find_matches is faster. The marker never counts: it is searched alone, beside the
-  /// one pass.
+  /// one pass; nor do the one-byte strings, counted with count_bytes, but where they made
+  /// the set enough (count/block_searches.cpp).
   std::size_t one_pass_from;
   /// Fewest input bytes searched with scan_tile: over a shorter input the one pass's plan
   /// costs more than it saves.
