@@ -253,7 +253,10 @@ TEST_P(EachKernel, OneByteCountsAgreeWithEachByteCountedAlone) {
   const auto expect_counts = [&](std::string_view text, const ByteNeedles& needles,
                                  const std::string& where) {
     std::vector<std::uint64_t> got(needles.bytes.size() + 1, 7);
-    kernel_->count_bytes(text.data(), text.size(), needles, got.data());
+    // In memory of its own size, where the sanitizer builds see any read past it.
+    const auto exact = std::make_unique<char[]>(text.size());
+    std::copy(text.begin(), text.end(), exact.get());
+    kernel_->count_bytes(exact.get(), text.size(), needles, got.data());
     for (std::size_t i = 0; i < needles.bytes.size(); ++i) {
       const auto alone =
           static_cast<std::uint64_t>(std::count(text.begin(), text.end(), needles.bytes[i]));

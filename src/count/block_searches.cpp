@@ -60,9 +60,9 @@ void take_one_byte_strings(BlockSearches& searches, std::vector<std::string>& se
 
 /// Whether the one pass takes the `distinct` needles left beside `one_byte` one-byte
 /// strings: where there are enough of them, or where the whole set would have been enough
-/// and more than one is left. On Japanese text, 2 and 3 words beside their one-byte
-/// strings took 0.90 and 0.76 times as long in one pass as alone, where one word alone
-/// took 0.88 times as long as in one pass.
+/// and more than one is left. On Japanese text, 2 and 3 words beside as many one-byte
+/// strings took 0.85 and 0.74 times as long in one pass as alone, where one word beside 3
+/// took 0.88 times as long alone as in one pass.
 bool takes_one_pass(std::size_t distinct, std::size_t one_byte, const SearchKernel& kernel) {
   return distinct >= kernel.one_pass_from ||
          (distinct >= 2 && distinct + one_byte >= kernel.one_pass_from);
