@@ -102,6 +102,7 @@ bool BlockCounter::counts_one_string_alone() const {
   const auto& strings = request_.patterns.strings;
   return kernel_.count_in_plain_lines != nullptr && raw_search_allowed_ && !searches_->one_pass &&
          !request_.longest_run && !request_.values && strings.size() == 1 && !strings[0].empty() &&
+         searches_->byte_slot_of[0] == BlockSearches::kNoSlot &&  // a byte: counted apart
          !ends_in_cr(strings[0]);  // whose matches at a dropped CR this count cannot take off
 }
 

@@ -30,19 +30,10 @@ void take_slots(const std::vector<std::string>& strings, const std::vector<std::
   }
 }
 
-/// Whether the one-byte strings are counted apart: not where one string alone is counted
-/// in the pass that scans the lines' shape (BlockCounter::counts_one_string_alone), which
-/// loads each byte once for both.
-bool counts_bytes_apart(const CountRequest& request, const SearchKernel& kernel, bool raw) {
-  const bool one_string_alone = kernel.count_in_plain_lines != nullptr &&
-                                request.patterns.strings.size() == 1 && !request.longest_run &&
-                                !request.values;
-  return raw && !one_string_alone;
-}
-
 /// Takes the one-byte strings out of `searched` (emptying them there) into the one-byte
 /// count of `searches`. A lone CR stays: its matches before an LF, which read as nothing,
-/// are taken off by its CR LF needle's, searched where it is.
+/// are taken off by its CR LF needle's, searched where it is. One string alone goes too:
+/// `0` over Japanese text took 0.80 times as long so as in the scan of the lines' shape.
 void take_one_byte_strings(BlockSearches& searches, std::vector<std::string>& searched) {
   std::string bytes;
   for (std::size_t k = 0; k < searched.size(); ++k) {
@@ -127,7 +118,7 @@ void prepare_block_searches(BlockSearches& searches, const CountRequest& request
   std::vector<std::string>& searched = searches.searched;
   searched = strings;
   searches.byte_slot_of.assign(strings.size(), BlockSearches::kNoSlot);
-  if (counts_bytes_apart(request, kernel, raw)) take_one_byte_strings(searches, searched);
+  if (raw) take_one_byte_strings(searches, searched);
   searches.before_lf.clear();
   for (std::size_t k = 0; k < strings.size(); ++k) {
     const bool first = !searched[k].empty() && first_equal(strings, k) == k;
