@@ -7,7 +7,7 @@
 #
 #   --quick        32 MiB files, 3 rounds of runs, once (a first look, not the figures)
 #   --size MIB     size of the generated files (default 256; a case may cap it)
-#   --runs N       rounds of runs per case and repeat (default 7)
+#   --runs N       rounds in each repeat of a case (default 7)
 #   --repeat N     times each case's rounds are run (default 3; 1 with --quick): each
 #                  figure is then the range of the N medians, and a target is met when
 #                  the range's top is within it
@@ -24,14 +24,16 @@
 #
 # A round runs `wc -l FILE`, quillstone and the copy alone (bench/read_only.cpp: read()
 # into a buffer of the program's block size, nothing else; on all cores, one thread per
-# CPU reading its range), in an order that turns round from round to round; a one-core
-# case pins all three to one CPU with taskset. The columns:
+# CPU, each pread()ing the next 1 MiB no thread has taken), in an order that turns round
+# from round to round; a one-core case pins all three to one CPU with taskset. The
+# families and their targets are listed in bench/cases.txt (--list). The columns:
 #   x wc -l     quillstone's time over `wc -l`'s: the median of the rounds' ratios, or
 #               with --repeat the lowest and highest of the repeats' medians
 #   x read      quillstone's time over the copy alone's, likewise
 #   read/wc     the copy alone's time over `wc -l`'s (the floor of x wc -l)
 #   target      the case's target (see bench/cases.txt) and whether the top of the
 #               range meets it; for a rel target, the range of the quotients as well
+#   peer        with --peer, the peer's time over `wc -l`'s
 # Before a case is timed, its row is checked against the straightforward design
 # (bench/plain_count.cpp), from one core and from all cores. Targets are reported, not
 # asserted: the exit status is 1 only when a row differs or a program fails.
