@@ -365,14 +365,12 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
     const std::size_t tile_end = std::min(size, tile + kTileSize);
     count_one_byte_strings(text + tile, tile_end - tile);
     for (std::size_t k = 0; k < strings.size(); ++k) {
-      if (strings[k].empty()) continue;
+      if (strings[k].empty() || searches_->byte_slot_of[k] != BlockSearches::kNoSlot) continue;
       const bool need_positions = k == 0 && runs_wanted;
-      const bool counted_apart = searches_->byte_slot_of[k] != BlockSearches::kNoSlot;
-      if (counted_apart && !need_positions) continue;
       const std::size_t found =
           find_in_tile(text, size, tile, tile_end, searches_->needles[k],
                        need_positions ? memory_.run_positions : nullptr, run_matches);
-      if (!counted_apart) results_.occurrences[k] += static_cast<std::int64_t>(found);
+      results_.occurrences[k] += static_cast<std::int64_t>(found);
       if (need_positions) run_matches += found;
       if (!searches_->before_lf[k].empty()) {
         results_.occurrences[k] -= static_cast<std::int64_t>(

@@ -32,12 +32,16 @@ void take_slots(const std::vector<std::string>& strings, const std::vector<std::
 
 /// Takes the one-byte strings out of `searched` (emptying them there) into the one-byte
 /// count of `searches`. A lone CR stays: its matches before an LF, which read as nothing,
-/// are taken off by its CR LF needle's, searched where it is. One string alone goes too:
+/// are taken off by its CR LF needle's, searched where it is; and so does string 1 when the
+/// run wants its positions, whose search counts it on the way. One string alone goes:
 /// `0` over Japanese text took 0.80 times as long so as in the scan of the lines' shape.
-void take_one_byte_strings(BlockSearches& searches, std::vector<std::string>& searched) {
+void take_one_byte_strings(BlockSearches& searches, const CountRequest& request,
+                           std::vector<std::string>& searched) {
   std::string bytes;
+  const std::vector<std::string>& strings = request.patterns.strings;
   for (std::size_t k = 0; k < searched.size(); ++k) {
     if (searched[k].size() != 1 || ends_in_cr(searched[k])) continue;
+    if (request.longest_run && strings[k] == strings[0]) continue;
     std::size_t needle = bytes.find(searched[k][0]);
     if (needle == std::string::npos) {
       needle = bytes.size();
@@ -77,17 +81,17 @@ void prepare_one_pass(BlockSearches& searches, const std::vector<std::string>& s
   searches.multi = prepare_multi_search(wanted, searches.sample);
 }
 
-/// Prepares each needle of `searches` to be searched alone: those of `searched`, and
-/// string 1 for its positions where the run wants them. (The one pass never uses these,
-/// and preparing 20 of them took 3.5 ms, as long as a range's count on all cores.)
+/// Prepares each needle of `searches` to be searched alone: those of `searched`. (The one
+/// pass never uses these, and preparing 20 of them took 3.5 ms, as long as a range's count
+/// on all cores.)
 void prepare_each_alone(BlockSearches& searches, const CountRequest& request,
                         const std::vector<std::string>& searched, std::string_view sample) {
   const auto& strings = request.patterns.strings;
   searches.needles.clear();
   searches.before_lf_needles.clear();
   for (std::size_t k = 0; k < strings.size(); ++k) {
-    const bool wanted = !searched[k].empty() || (k == 0 && request.longest_run);
-    searches.needles.push_back(wanted ? prepare_needle(strings[k], sample) : NeedleSearch{});
+    searches.needles.push_back(searched[k].empty() ? NeedleSearch{}
+                                                   : prepare_needle(strings[k], sample));
     const std::string& before_lf = searches.before_lf[k];
     searches.before_lf_needles.push_back(before_lf.empty() ? NeedleSearch{}
                                                            : prepare_needle(before_lf, sample));
@@ -118,7 +122,7 @@ void prepare_block_searches(BlockSearches& searches, const CountRequest& request
   std::vector<std::string>& searched = searches.searched;
   searched = strings;
   searches.byte_slot_of.assign(strings.size(), BlockSearches::kNoSlot);
-  if (raw) take_one_byte_strings(searches, searched);
+  if (raw) take_one_byte_strings(searches, request, searched);
   searches.before_lf.clear();
   for (std::size_t k = 0; k < strings.size(); ++k) {
     const bool first = !searched[k].empty() && first_equal(strings, k) == k;

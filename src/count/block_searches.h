@@ -21,8 +21,7 @@ struct BlockSearches {
   /// enough of them to gain from it); else each needle is searched alone. The one-byte
   /// strings are in neither (`bytes`).
   bool one_pass = false;
-  /// One per comparison string; unused for empty ones and those of `bytes`, but string 1
-  /// where the run wants its positions.
+  /// One per comparison string; unused for empty ones and those of `bytes`.
   std::vector<NeedleSearch> needles;
   NeedleSearch marker;  ///< with values; searched alone with the one pass too
   /// With the one pass and -c: string 1 searched alone for the positions the run needs.
