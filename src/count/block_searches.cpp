@@ -33,8 +33,9 @@ void take_slots(const std::vector<std::string>& strings, const std::vector<std::
 /// Takes the one-byte strings out of `searched` (emptying them there) into the one-byte
 /// count of `searches`. A lone CR stays: its matches before an LF, which read as nothing,
 /// are taken off by its CR LF needle's, searched where it is; and so does string 1 when the
-/// run wants its positions, whose search counts it on the way. One string alone goes:
-/// `0` over Japanese text took 0.80 times as long so as in the scan of the lines' shape.
+/// run wants its positions, whose search counts it on the way. A string alone goes too:
+/// `0` over Japanese text took 0.80 times as long counted so as in the scan of the lines'
+/// shape.
 void take_one_byte_strings(BlockSearches& searches, const CountRequest& request,
                            std::vector<std::string>& searched) {
   std::string bytes;
