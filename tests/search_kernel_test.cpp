@@ -242,14 +242,23 @@ TEST_P(EachKernel, PlainLinesCountsAgreeWithTheScalarTwin) {
 }
 
 // The one-byte count of every kernel against each needle's bytes counted one by one: needle
-// sets of 1 to 21 bytes (bytes with the top bit set, the second byte of a double-byte
-// character, 0x00) over texts at every offset and of every length around whole steps, and
-// over texts long enough for a tally to be summed, made of one needle's byte, where a
-// counter that wrapped would show.
+// sets of 1 to 21 bytes, tallied and in classes of up to 8 needles (bytes with the top bit
+// set, the second byte of a double-byte character, 0x00) over texts at every offset and of
+// every length around whole registers, and over texts long enough for a tally to be
+// summed and for every bit plane, made of one needle's byte, where a counter that wrapped
+// would show.
 TEST_P(EachKernel, OneByteCountsAgreeWithEachByteCountedAlone) {
-  static const std::string kSets[] = {"a",          ",.:0123456789-/()[]=\x5c",
-                                      "\x5c",       std::string("\x81\xff\0a", 4),
-                                      "0123456789", ",.:0123456789-/()[]=x"};
+  static const std::string kSets[] = {"a",
+                                      ",.:0123456789-/()[]=\x5c",
+                                      "\x5c",
+                                      "ab",
+                                      ",.:",
+                                      std::string("\x81\xff\0a", 4),
+                                      "01234567",
+                                      "012345678",
+                                      "0123456789",
+                                      "0123456789abcdefg",
+                                      ",.:0123456789-/()[]=x"};
   const auto expect_counts = [&](std::string_view text, const ByteNeedles& needles,
                                  const std::string& where) {
     std::vector<std::uint64_t> got(needles.bytes.size() + 1, 7);
@@ -279,6 +288,16 @@ TEST_P(EachKernel, OneByteCountsAgreeWithEachByteCountedAlone) {
                           " front " + std::to_string(front) + " size " + std::to_string(size) +
                           " text " + testing::shown(pool.substr(front, size)));
       }
+    }
+    // Texts of many registers, each its own: where every register were alike, adding one
+    // twice and another never would not show.
+    for (const std::size_t size : {1024u, 2047u, 4133u, 20000u}) {
+      std::string text;
+      for (std::size_t i = 0; i < size; ++i)
+        text += random() % 3 ? bytes[random() % bytes.size()] : static_cast<char>(random());
+      expect_counts(text, needles,
+                    "set " + testing::shown(bytes) + " seed " + std::to_string(kSeed) + " size " +
+                        std::to_string(size) + " text " + testing::shown(text));
     }
     for (const std::size_t size : {255u * 64, 255u * 64 + 1, 256u * 64, 70000u}) {
       expect_counts(std::string(size, bytes[0]), needles,

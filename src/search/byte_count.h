@@ -1,18 +1,38 @@
 #pragma once
 
 // The one-byte count: needles of one byte counted in a pass of their own. A needle of one
-// byte is its own match, so nothing is confirmed: each byte of the text is compared with
-// each needle and the equal ones counted. The vector twins tally a step's equal bytes in a
-// register per needle; the scalar one, a byte at a time, is the reference they are tested
-// against, and counts the few bytes after a text's last whole step for them.
+// byte is its own match, so nothing is confirmed. The AVX2 and AVX-512 twins classify
+// each byte by its two nibbles into a byte with the bit of its needle among a group of 8
+// (byte_class_scan.h) and count each bit across the bytes in bit planes; with few needles,
+// and with SSE2, which lacks a byte shuffle, each byte is compared with each needle and
+// the equal ones tallied in a register per needle (byte_count_scan.h). The scalar twin, a
+// byte at a time, is the reference they are tested against, and counts the few bytes
+// after a text's last whole register for them.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillstone {
+
+/// Needles a byte class holds: one bit of a byte each.
+inline constexpr std::size_t kClassNeedles = 8;
+/// Fewest needles classified rather than tallied: a tally costs two instructions a
+/// register per needle, a class about five for up to 8 needles and three for the nibbles.
+inline constexpr std::size_t kClassifyFrom = 3;
+
+/// A group of needles, each a bit of a byte: by a byte's low and by its high nibble, the
+/// bits of the needles with that nibble. A byte is needle i's where both its nibbles'
+/// entries hold bit i, since no other needle has both.
+struct ByteClass {
+  alignas(16) std::array<std::uint8_t, 16> low{};
+  alignas(16) std::array<std::uint8_t, 16> high{};
+  std::size_t first = 0;  ///< the group's first needle: bit i is needle first + i
+  std::size_t count = 0;  ///< its needles, at most kClassNeedles
+};
 
 /// The needles of one byte, each a distinct byte, and per byte value its needle.
 struct ByteNeedles {
@@ -20,6 +40,8 @@ struct ByteNeedles {
   std::string bytes;
   /// Per byte value (as unsigned char), its needle, or kNone.
   std::array<std::uint8_t, 256> needle_of{};
+  /// The needles in as few groups of kClassNeedles as they fill, of even sizes.
+  std::vector<ByteClass> classes;
   static constexpr std::uint8_t kNone = 0xFF;
 };
 
@@ -32,10 +54,10 @@ void count_bytes_scalar(const char* text, std::size_t size, const ByteNeedles& n
 /// SearchKernel::count_bytes, 16 bytes a compare. Reads [text, text + size) only.
 void count_bytes_sse2(const char* text, std::size_t size, const ByteNeedles& needles,
                       std::uint64_t* counts);
-/// SearchKernel::count_bytes, 32 bytes a compare. Reads [text, text + size) only.
+/// SearchKernel::count_bytes, 32 bytes a lookup. Reads [text, text + size) only.
 void count_bytes_avx2(const char* text, std::size_t size, const ByteNeedles& needles,
                       std::uint64_t* counts);
-/// SearchKernel::count_bytes, 64 bytes a compare. Reads [text, text + size) only.
+/// SearchKernel::count_bytes, 64 bytes a lookup. Reads [text, text + size) only.
 void count_bytes_avx512(const char* text, std::size_t size, const ByteNeedles& needles,
                         std::uint64_t* counts);
 

@@ -1,4 +1,4 @@
-// The one-byte count (byte_count_scan.h) with AVX-512 (F and BW), chosen at run time; twin of
+// The one-byte count (byte_class_scan.h) with AVX-512 (F and BW), chosen at run time; twin of
 // count_bytes_scalar.
 #include <algorithm>
 
@@ -12,13 +12,13 @@
 QUILLSTONE_TARGET_REGION("avx512f,avx512bw,avx2,bmi,popcnt")
 #include "search/vector_avx512.h"
 // The vector header first: it names the namespace of the generic body.
-#include "search/byte_count_scan.h"
+#include "search/byte_class_scan.h"
 
 namespace quillstone {
 
 void count_bytes_avx512(const char* text, std::size_t size, const ByteNeedles& needles,
                         std::uint64_t* counts) {
-  avx512::count_bytes(text, size, needles, counts);
+  avx512::count_bytes_by_class(text, size, needles, counts);
 }
 
 }  // namespace quillstone

@@ -161,4 +161,12 @@ QUILLSTONE_VECTOR_OP std::uint64_t tally_total(Tally tally) {
          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
 }
 
+QUILLSTONE_VECTOR_OP Vector no_bits() { return _mm256_setzero_si256(); }
+/// The carry-save add of three registers, bit by bit: `low` the sum's bit, `high` the carry.
+QUILLSTONE_VECTOR_OP void carry_save_add(Vector& high, Vector& low, Vector a, Vector b, Vector c) {
+  const Vector a_or_b_alone = _mm256_xor_si256(a, b);
+  high = _mm256_or_si256(_mm256_and_si256(a, b), _mm256_and_si256(a_or_b_alone, c));
+  low = _mm256_xor_si256(a_or_b_alone, c);
+}
+
 }  // namespace quillstone::avx2

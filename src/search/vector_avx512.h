@@ -134,4 +134,11 @@ QUILLSTONE_VECTOR_OP std::uint64_t tally_total(Tally tally) {
          static_cast<std::uint64_t>(_mm_extract_epi64(quarter, 1));
 }
 
+QUILLSTONE_VECTOR_OP Vector no_bits() { return _mm512_setzero_si512(); }
+/// The carry-save add of three registers, bit by bit: `low` the sum's bit, `high` the carry.
+QUILLSTONE_VECTOR_OP void carry_save_add(Vector& high, Vector& low, Vector a, Vector b, Vector c) {
+  high = _mm512_ternarylogic_epi32(a, b, c, 0xE8);  // at least two of three
+  low = _mm512_ternarylogic_epi32(a, b, c, 0x96);   // an odd number of three
+}
+
 }  // namespace quillstone::avx512
