@@ -79,16 +79,23 @@ inline void count_class(const char* text, std::size_t registers, const ByteClass
   add_bit_counts(class_counts, byte_class.count, eights, 8);
 }
 
-/// SearchKernel::count_bytes: from kClassifyFrom needles each class over the text's whole
-/// registers, which the first brings into the L1 cache for the others, and the bytes after
-/// them a byte at a time; fewer needles tallied (count_bytes).
+static_assert(kClassFrom <= kByteGroup + 1, "a class too small to classify is tallied at once");
+
+/// SearchKernel::count_bytes: each class of kClassFrom needles or more classified, a
+/// smaller one tallied (count_group_of), over the text's whole steps, which the first
+/// brings into the L1 cache for the others; the bytes after them a byte at a time.
 inline void count_bytes_by_class(const char* text, std::size_t size, const ByteNeedles& needles,
                                  std::uint64_t* counts) {
-  if (needles.bytes.size() < kClassifyFrom) return count_bytes(text, size, needles, counts);
-  const std::size_t registers = size / kVectorBytes;
-  for (const ByteClass& byte_class : needles.classes)
-    count_class(text, registers, byte_class, counts);
-  const std::size_t whole = registers * kVectorBytes;
+  const std::size_t steps = size / kStepBytes;
+  for (const ByteClass& byte_class : needles.classes) {
+    if (byte_class.count >= kClassFrom) {
+      count_class(text, steps * (kStepBytes / kVectorBytes), byte_class, counts);
+    } else {
+      count_group_of<kByteGroup>(text, steps, needles.bytes.data() + byte_class.first,
+                                 counts + byte_class.first, byte_class.count);
+    }
+  }
+  const std::size_t whole = steps * kStepBytes;
   count_bytes_scalar(text + whole, size - whole, needles, counts);
 }
 

@@ -3,11 +3,11 @@
 // The one-byte count: needles of one byte counted in a pass of their own. A needle of one
 // byte is its own match, so nothing is confirmed. The AVX2 and AVX-512 twins classify
 // each byte by its two nibbles into a byte with the bit of its needle among a group of 8
-// (byte_class_scan.h) and count each bit across the bytes in bit planes; with few needles,
-// and with SSE2, which lacks a byte shuffle, each byte is compared with each needle and
-// the equal ones tallied in a register per needle (byte_count_scan.h). The scalar twin, a
-// byte at a time, is the reference they are tested against, and counts the few bytes
-// after a text's last whole register for them.
+// (byte_class_scan.h) and count each bit across the bytes in bit planes; in a group of few
+// needles, and with SSE2, which lacks a byte shuffle, each byte is compared with each
+// needle and the equal ones tallied in a register per needle (byte_count_scan.h). The scalar twin,
+// a byte at a time, is the reference they are tested against, and counts the few bytes after a
+// text's last whole register for them.
 
 #include <array>
 #include <cstddef>
@@ -20,9 +20,6 @@ namespace quillstone {
 
 /// Needles a byte class holds: one bit of a byte each.
 inline constexpr std::size_t kClassNeedles = 8;
-/// Fewest needles classified rather than tallied: a tally costs two instructions a
-/// register per needle, a class about five for up to 8 needles and three for the nibbles.
-inline constexpr std::size_t kClassifyFrom = 3;
 
 /// A group of needles, each a bit of a byte: by a byte's low and by its high nibble, the
 /// bits of the needles with that nibble. A byte is needle i's where both its nibbles'

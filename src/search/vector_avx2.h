@@ -161,6 +161,12 @@ QUILLSTONE_VECTOR_OP std::uint64_t tally_total(Tally tally) {
          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
 }
 
+/// Fewest needles a byte class must hold to be classified rather than tallied: without a
+/// three-way logic instruction a carry-save add takes five, so that a class costs about
+/// eleven instructions a register, a tally two per needle. Classes of 7 and 8 took 0.86
+/// and 0.82 times the instructions tallied, of 6 the same time, of 5 1.02 and 1.06 times
+/// as long, of 3 1.20 times the instructions.
+inline constexpr std::size_t kClassFrom = 6;
 QUILLSTONE_VECTOR_OP Vector no_bits() { return _mm256_setzero_si256(); }
 /// The carry-save add of three registers, bit by bit: `low` the sum's bit, `high` the carry.
 QUILLSTONE_VECTOR_OP void carry_save_add(Vector& high, Vector& low, Vector a, Vector b, Vector c) {

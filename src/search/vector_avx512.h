@@ -134,6 +134,11 @@ QUILLSTONE_VECTOR_OP std::uint64_t tally_total(Tally tally) {
          static_cast<std::uint64_t>(_mm_extract_epi64(quarter, 1));
 }
 
+/// Fewest needles a byte class must hold to be classified rather than tallied: a tally
+/// costs two instructions a register per needle, a class eight for up to 8 needles (two
+/// carry-save adds among them). 3 took 0.98 to 1.00 times as long classified, 4 0.97, 8
+/// 0.87; 1 and 2 took 1.01 to 1.03 times as long.
+inline constexpr std::size_t kClassFrom = 3;
 QUILLSTONE_VECTOR_OP Vector no_bits() { return _mm512_setzero_si512(); }
 /// The carry-save add of three registers, bit by bit: `low` the sum's bit, `high` the carry.
 QUILLSTONE_VECTOR_OP void carry_save_add(Vector& high, Vector& low, Vector a, Vector b, Vector c) {
