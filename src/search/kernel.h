@@ -10,6 +10,7 @@
 
 #include "search/byte_count.h"
 #include "search/byte_search.h"
+#include "search/line_runs.h"
 #include "search/needle_search.h"
 #include "search/one_pass.h"
 #include "search/plain_lines.h"
@@ -55,6 +56,9 @@ struct SearchKernel {
   /// Reads [text, text + size) only.
   PlainLinesCount (*count_in_plain_lines)(const char* text, std::size_t size,
                                           const NeedleSearch& needle);
+  /// Follows the runs of lines holding `needle` and counts its matches (see
+  /// FollowLineRuns). Reads [text, text + readable); nothing before text.
+  FollowLineRuns follow_line_runs;
   /// Adds to counts[i] how many bytes of [text, text + size) are needles.bytes[i]: the
   /// matches of needles of one byte, which need no confirmation.
   /// Reads [text, text + size) only.
