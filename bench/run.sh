@@ -8,9 +8,11 @@
 #   --quick        32 MiB files, 3 rounds of runs, once (a first look, not the figures)
 #   --size MIB     size of the generated files (default 256; a case may cap it)
 #   --runs N       rounds in each repeat of a case (default 7)
-#   --repeat N     times each case's rounds are run (default 3; 1 with --quick): each
-#                  figure is then the range of the N medians, and a target is met when
-#                  the range's top is within it
+#   --repeat N     passes over the cases asked for (default 3; 1 with --quick), each
+#                  timing every case's rounds once more: each figure is then the range
+#                  of the N medians, over the drift of the whole run, and a target is
+#                  met when the range's top is within it. A line on standard error
+#                  tells each case as it is timed; the table follows the last pass
 #   --build DIR    where quillstone and the bench programs are (default build/default)
 #   --cpu N        the CPU that one-core cases run on (default 0)
 #   --clean        delete each generated file once its cases are done
@@ -316,6 +318,8 @@ shown() {
     END { print (f(low) == f(high)) ? f(low) : f(low) "-" f(high) }'
 }
 top() { printf '%s\n' "$@" | sort -g | tail -n 1; }
+# seconds TIME...: the median of the times, to a tenth of a millisecond.
+seconds() { printf '%s\n' "$@" | median | awk '{printf "%.4f", $1}'; }
 # quotients "A..." "B...": each of the ratios A over the ratio B of the same repeat.
 quotients() {
   local a b k
@@ -330,41 +334,62 @@ echo "files: $size_mib MiB (a case may cap it); medians of $runs rounds, repeate
 echo "x wc -l = quillstone ÷ wc -l, x read = quillstone ÷ the copy alone, read/wc = the copy alone ÷ wc -l"
 echo
 fmt='%-20s %-10s %7s %7s %-11s %-11s %-9s %-32s %-5s %8s %7s %-6s %s\n'
-# shellcheck disable=SC2059  # the format is kept in one place
-printf "$fmt" case family "wc -l s" "quill s" "x wc -l" "x read" "read/wc" target verdict "peak KiB" \
-  "plain s" rows peer
-
-declare -A ratios_of=()
-peak_one_core=0
-missed=()
+# The measuring passes: each repeat is a pass over every case asked for, so that a range
+# spans the machine's drift over the whole run, not over one case's few seconds. The
+# figures of case I gather in the lists below, a word per pass.
+declare -A ratios_by=() reads_by=() copies_by=() wcs_by=() qs_by=() peers_by=() peak_by=()
+declare -A rows_by=() plain_by=()
 # Cases in the order of cases.txt; a file is generated when a case first needs it.
 order=()
 for i in "${!names[@]}"; do [ -n "${wanted[$i]:-}" ] && order+=("$i"); done
-for i in "${order[@]}"; do
-  file=$(file_of "$i")
-  cat "$file" > /dev/null  # warm the page cache
-  case_arguments "$i"
-  read -r kind a b <<< "${targets[i]}"
-  with_peer=""
-  $peer && [ "$kind" != startup ] && [ "${options[i]}" = - ] && [ "${cpus_of[i]}" = 1 ] && with_peer=1
-  all_ratios=() all_reads=() all_copies=() all_ws=() all_qs=() all_peers=() case_peak=0
-  for ((round = 0; round < repeat; round++)); do
+for ((round = 1; round <= repeat; round++)); do
+  for i in "${order[@]}"; do
+    file=$(file_of "$i")
+    cat "$file" > /dev/null  # warm the page cache
+    case_arguments "$i"
+    kind=${targets[i]%% *}
+    with_peer=""
+    $peer && [ "$kind" != startup ] && [ "${options[i]}" = - ] && [ "${cpus_of[i]}" = 1 ] && with_peer=1
     if [ "$kind" = startup ]; then
       time_startup "$file" "${arguments[@]}"
+      read_ratio=- copy_ratio=- peer_ratio=-
+      ((round == 1)) && { on 1 "-o$row_file" "$quillstone" "-f$file" "${arguments[@]}" > /dev/null || true; }
     else
       time_pairs "${cpus_of[i]}" "$file" "${arguments[@]}"
-      all_reads+=("$read_ratio") all_copies+=("$copy_ratio")
     fi
-    all_ratios+=("$ratio") all_ws+=("$wc_seconds") all_qs+=("$q_seconds") all_peers+=("$peer_ratio")
-    ((peak_kib > case_peak)) && case_peak=$peak_kib
+    ratios_by[$i]+=" $ratio" reads_by[$i]+=" $read_ratio" copies_by[$i]+=" $copy_ratio"
+    wcs_by[$i]+=" $wc_seconds" qs_by[$i]+=" $q_seconds" peers_by[$i]+=" $peer_ratio"
+    ((peak_kib > ${peak_by[$i]:-0})) || peak_kib=${peak_by[$i]:-0}
+    peak_by[$i]=$peak_kib
+    if ((round == 1)); then  # the row of the first run of the first pass
+      rows_by[$i]=ok
+      check_rows "${cpus_of[i]}" "$file" "${arguments[@]}" || rows_by[$i]=DIFFER
+      plain_by[$i]=$plain_seconds
+    fi
+    echo "bench: pass $round of $repeat: ${names[i]} $(shown "$ratio") x wc -l" >&2
+    if $clean && ((round == repeat)); then
+      # Delete the file once no later case needs it.
+      later=false
+      for j in "${order[@]}"; do
+        ((j > i)) && [ "${files[j]}" = "${files[i]}" ] && later=true
+      done
+      $later || rm -f "$file"
+    fi
   done
-  if [ "$kind" = startup ]; then
-    on 1 "-o$row_file" "$quillstone" "-f$file" "${arguments[@]}" > /dev/null || true
-  fi
-  rows=ok
-  check_rows "${cpus_of[i]}" "$file" "${arguments[@]}" || rows=DIFFER
+done
+
+# The table.
+# shellcheck disable=SC2059  # the format is kept in one place
+printf "$fmt" case family "wc -l s" "quill s" "x wc -l" "x read" "read/wc" target verdict "peak KiB" \
+  "plain s" rows peer
+declare -A ratios_of=()
+peak_one_core=0
+missed=()
+for i in "${order[@]}"; do
+  read -r kind a b <<< "${targets[i]}"
+  read -r -a all_ratios <<< "${ratios_by[$i]}"
   ratios_of[${names[i]}]="${all_ratios[*]}"
-  [ "${cpus_of[i]}" = 1 ] && ((case_peak > peak_one_core)) && peak_one_core=$case_peak
+  [ "${cpus_of[i]}" = 1 ] && ((${peak_by[$i]} > peak_one_core)) && peak_one_core=${peak_by[$i]}
   case $kind in
     le) target="<= $a"; result=$(verdict "$(top "${all_ratios[@]}")" "$a") ;;
     startup) target="<= $a x print_argc"; result=$(verdict "$(top "${all_ratios[@]}")" "$a") ;;
@@ -377,25 +402,19 @@ for i in "${order[@]}"; do
     *) target=-; result=- ;;
   esac
   [ "$result" = FAIL ] && missed+=("${names[i]}")
-  reads=- copies=- peak_shown=$case_peak peer_shown=-
+  reads=- copies=- peak_shown=${peak_by[$i]} peer_shown=-
   if [ "$kind" = startup ]; then
     peak_shown=-
   else
-    reads=$(shown "${all_reads[@]}") copies=$(shown "${all_copies[@]}")
+    # shellcheck disable=SC2086  # a case's figures are words
+    reads=$(shown ${reads_by[$i]}) copies=$(shown ${copies_by[$i]})
   fi
-  [ -n "$with_peer" ] && peer_shown=$(shown "${all_peers[@]}")
-  # shellcheck disable=SC2059
-  printf "$fmt" "${names[i]}" "${families[i]}" "$(printf '%s\n' "${all_ws[@]}" | median)" \
-    "$(printf '%s\n' "${all_qs[@]}" | median)" "$(shown "${all_ratios[@]}")" "$reads" "$copies" \
-    "$target" "$result" "$peak_shown" "$plain_seconds" "$rows" "$peer_shown"
-  if $clean; then
-    # Delete the file once no later case needs it.
-    later=false
-    for j in "${order[@]}"; do
-      ((j > i)) && [ "${files[j]}" = "${files[i]}" ] && later=true
-    done
-    $later || rm -f "$file"
-  fi
+  # shellcheck disable=SC2086
+  [[ ${peers_by[$i]} == *[0-9]* ]] && peer_shown=$(shown ${peers_by[$i]})
+  # shellcheck disable=SC2059,SC2086
+  printf "$fmt" "${names[i]}" "${families[i]}" "$(seconds ${wcs_by[$i]})" \
+    "$(seconds ${qs_by[$i]})" "$(shown "${all_ratios[@]}")" "$reads" "$copies" \
+    "$target" "$result" "$peak_shown" "${plain_by[$i]}" "${rows_by[$i]}" "$peer_shown"
 done
 
 # Fewer strings never take more than 1.1 times as long as more of the same strings: each
