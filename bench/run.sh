@@ -20,6 +20,10 @@
 #                  the one-core cases without options: the peer column
 #   --list         list the cases and exit
 #   --commands     print the commands that count each case (and make its file) and exit
+#   --instructions count each case once under valgrind's callgrind instead of timing it,
+#                  and print quillstone's instructions per byte of the file: a second
+#                  witness that other work on the machine does not move (valgrind's CPU
+#                  has no AVX-512, so the counts are of the AVX2 kernel and below)
 #
 # Names and families may be shell patterns (dense-*, 'shared*'); without any, every case
 # runs. A bare number is taken as --size and a build directory as --build, as before.
@@ -52,6 +56,7 @@ clean=false
 peer=false
 list=false
 commands=false
+instructions=false
 selectors=()
 while [ $# -gt 0 ]; do
   case $1 in
@@ -65,6 +70,7 @@ while [ $# -gt 0 ]; do
     --peer) peer=true ;;
     --list) list=true ;;
     --commands) commands=true ;;
+    --instructions) instructions=true ;;
     -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     -*) echo "bench: unknown option $1 (see bench/run.sh --help)" >&2; exit 2 ;;
     *[!0-9]*) if [ -x "$1/quillstone" ]; then build=$1; else selectors+=("$1"); fi ;;
@@ -304,6 +310,27 @@ if $commands; then
       [ "${cpus_of[i]}" = 1 ] || printf ' -t'
       printf ' %q  # the copy alone\n' "$path"
     fi
+  done
+  exit 0
+fi
+
+# The instructions quillstone executes on each case, as callgrind counts them (the
+# kernel's copy of the file is not among them).
+if $instructions; then
+  command -v valgrind > /dev/null || { echo "bench: --instructions needs valgrind" >&2; exit 2; }
+  echo "instructions of quillstone under callgrind (AVX2 kernel and below), files of $size_mib MiB (a case may cap it)"
+  printf '%-20s %-10s %8s %14s %9s\n' case family "file MiB" instructions "per byte"
+  for i in "${!names[@]}"; do
+    [ -n "${wanted[$i]:-}" ] && [ "${targets[i]%% *}" != startup ] || continue
+    file=$(file_of "$i")
+    case_arguments "$i"
+    pin=()
+    [ "${cpus_of[i]}" = 1 ] && pin=(taskset -c "$cpu")
+    count=$("${pin[@]}" valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+      "$quillstone" "-f$file" "${arguments[@]}" 2>&1 > /dev/null | sed -n 's/.*Collected : *//p')
+    [ -n "$count" ] || { echo "bench: callgrind counted nothing for ${names[i]}" >&2; exit 2; }
+    awk -v n="${names[i]}" -v f="${families[i]}" -v c="$count" -v b="$(stat -c %s "$file")" \
+      'BEGIN {printf "%-20s %-10s %8.0f %14.0f %9.3f\n", n, f, b / 1048576, c, c / b}'
   done
   exit 0
 fi
