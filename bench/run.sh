@@ -15,7 +15,7 @@
 #                  tells each case as it is timed; the table follows the last pass
 #   --build DIR    where quillstone and the bench programs are (default build/default)
 #   --cpu N        the CPU that one-core cases run on (default 0)
-#   --clean        delete each generated file once its cases are done
+#   --clean        delete each generated file once the last pass is done with it
 #   --peer         time bench/hs_count.cpp too (built where Hyperscan is installed) on
 #                  the one-core cases without options: the peer column
 #   --list         list the cases and exit
