@@ -18,6 +18,8 @@
 #   --clean        delete each generated file once the last pass is done with it
 #   --peer         time bench/hs_count.cpp too (built where Hyperscan is installed) on
 #                  the one-core cases without options: the peer column
+#   --base DIR     time DIR/quillstone too, another build (main's, say), in the same
+#                  rounds: the x base column, this build's time over that one's
 #   --list         list the cases and exit
 #   --commands     print the commands that count each case (and make its file) and exit
 #   --instructions count each case once under valgrind's callgrind instead of timing it,
@@ -40,6 +42,7 @@
 #   target      the case's target (see bench/cases.txt) and whether the top of the
 #               range meets it; for a rel target, the range of the quotients as well
 #   peer        with --peer, the peer's time over `wc -l`'s
+#   x base      with --base, quillstone's time over the base build's, round by round
 # Before a case is timed, its row is checked against the straightforward design
 # (bench/plain_count.cpp), from one core and from all cores. Targets are reported, not
 # asserted: the exit status is 1 only when a row differs or a program fails.
@@ -54,6 +57,7 @@ build=build/default
 cpu=0
 clean=false
 peer=false
+base=""
 list=false
 commands=false
 instructions=false
@@ -68,6 +72,7 @@ while [ $# -gt 0 ]; do
     --cpu) cpu=$2; shift ;;
     --clean) clean=true ;;
     --peer) peer=true ;;
+    --base) base=$2; shift ;;
     --list) list=true ;;
     --commands) commands=true ;;
     --instructions) instructions=true ;;
@@ -86,6 +91,10 @@ done
 for tool in "$quillstone" "$build/make_log" "$build/plain_count" "$build/measure" "$build/print_argc" "$build/read_only"; do
   [ -x "$tool" ] || { echo "bench: $tool is missing; build with: cmake --preset default && cmake --build --preset default" >&2; exit 2; }
 done
+if [ -n "$base" ] && [ ! -x "$base/quillstone" ]; then
+  echo "bench: --base needs a build directory with quillstone in it" >&2
+  exit 2
+fi
 if $peer && [ ! -x "$build/hs_count" ]; then
   echo "bench: --peer needs $build/hs_count, built where libhyperscan-dev is installed" >&2
   exit 2
@@ -226,21 +235,24 @@ check_rows() {
 # `read_ratio` (quillstone ÷ the copy), `copy_ratio` (the copy ÷ `wc -l`), `wc_seconds`
 # and `q_seconds` (medians) and `peak_kib` (the largest peak resident memory of
 # quillstone's runs). With `with_peer` set, each round also times the peer and
-# `peer_ratio` is its median ratio to `wc -l`.
+# `peer_ratio` is its median ratio to `wc -l`; with `base` set, the base build's
+# quillstone too, and `base_ratio` is the median of quillstone ÷ the base.
 time_pairs() {
   local cpus=$1 file=$2; shift 2
-  local k step w q r p out kib ratios=() read_ratios=() copy_ratios=() ws=() qs=() peer_ratios=()
-  local copy=("$build/read_only" "$file") orders=("w q r" "q r w" "r w q")
+  local k step w q r p bq out kib ratios=() read_ratios=() copy_ratios=() ws=() qs=() peer_ratios=()
+  local base_ratios=() copy=("$build/read_only" "$file") orders=("w q r" "q r w" "r w q")
+  [ -n "$base" ] && orders=("w q r b" "q r b w" "r b w q" "b w q r")
   [ "$cpus" = 1 ] || copy=("$build/read_only" -t "$file")
-  peak_kib=0 peer_ratio=-
+  peak_kib=0 peer_ratio=- base_ratio=-
   for ((k = 0; k < runs; k++)); do
     out=-o/dev/null
     ((k == 0)) && out=-o$row_file  # the first run keeps its row for the check
-    for step in ${orders[k % 3]}; do
+    for step in ${orders[k % ${#orders[@]}]}; do
       case $step in
         w) w=$(on "$cpus" wc -l "$file") ;;
         q) q=$(on "$cpus" "$out" "$quillstone" "-f$file" "$@") || q="$q fail" ;;
         r) r=$(on "$cpus" "${copy[@]}") || { echo "bench: the copy alone failed on $file" >&2; exit 2; } ;;
+        b) bq=$(on "$cpus" "$base/quillstone" "-f$file" "$@") || bq="$bq fail" ;;
       esac
     done
     w=${w%% *} r=${r%% *}
@@ -248,6 +260,7 @@ time_pairs() {
     ratios+=("$(awk -v a="${q%% *}" -v b="$w" 'BEGIN {print a / b}')")
     read_ratios+=("$(awk -v a="${q%% *}" -v b="$r" 'BEGIN {print a / b}')")
     copy_ratios+=("$(awk -v a="$r" -v b="$w" 'BEGIN {print a / b}')")
+    [ -n "$base" ] && base_ratios+=("$(awk -v a="${q%% *}" -v b="${bq%% *}" 'BEGIN {print a / b}')")
     read -r _ kib _ <<< "$q"
     ((kib > peak_kib)) && peak_kib=$kib
     if [ -n "$with_peer" ]; then
@@ -256,6 +269,7 @@ time_pairs() {
     fi
   done
   [ -n "$with_peer" ] && peer_ratio=$(printf '%s\n' "${peer_ratios[@]}" | median)
+  [ -n "$base" ] && base_ratio=$(printf '%s\n' "${base_ratios[@]}" | median)
   ratio=$(printf '%s\n' "${ratios[@]}" | median)
   read_ratio=$(printf '%s\n' "${read_ratios[@]}" | median)
   copy_ratio=$(printf '%s\n' "${copy_ratios[@]}" | median)
@@ -360,11 +374,11 @@ if (($(nproc) < 8)); then echo "note: the all-cores targets are meant for 8 CPUs
 echo "files: $size_mib MiB (a case may cap it); medians of $runs rounds, repeated $repeat times (ranges: lowest-highest median)"
 echo "x wc -l = quillstone ÷ wc -l, x read = quillstone ÷ the copy alone, read/wc = the copy alone ÷ wc -l"
 echo
-fmt='%-20s %-10s %7s %7s %-11s %-11s %-9s %-32s %-5s %8s %7s %-6s %s\n'
+fmt='%-20s %-10s %7s %7s %-11s %-11s %-9s %-32s %-5s %8s %7s %-6s %-9s %s\n'
 # The measuring passes: each repeat is a pass over every case asked for, so that a range
 # spans the machine's drift over the whole run, not over one case's few seconds. The
 # figures of case I gather in the lists below, a word per pass.
-declare -A ratios_by=() reads_by=() copies_by=() wcs_by=() qs_by=() peers_by=() peak_by=()
+declare -A ratios_by=() reads_by=() copies_by=() wcs_by=() qs_by=() peers_by=() bases_by=() peak_by=()
 declare -A rows_by=() plain_by=()
 # Cases in the order of cases.txt; a file is generated when a case first needs it.
 order=()
@@ -379,13 +393,14 @@ for ((round = 1; round <= repeat; round++)); do
     $peer && [ "$kind" != startup ] && [ "${options[i]}" = - ] && [ "${cpus_of[i]}" = 1 ] && with_peer=1
     if [ "$kind" = startup ]; then
       time_startup "$file" "${arguments[@]}"
-      read_ratio=- copy_ratio=- peer_ratio=-
+      read_ratio=- copy_ratio=- peer_ratio=- base_ratio=-
       ((round == 1)) && { on 1 "-o$row_file" "$quillstone" "-f$file" "${arguments[@]}" > /dev/null || true; }
     else
       time_pairs "${cpus_of[i]}" "$file" "${arguments[@]}"
     fi
     ratios_by[$i]+=" $ratio" reads_by[$i]+=" $read_ratio" copies_by[$i]+=" $copy_ratio"
     wcs_by[$i]+=" $wc_seconds" qs_by[$i]+=" $q_seconds" peers_by[$i]+=" $peer_ratio"
+    bases_by[$i]+=" $base_ratio"
     ((peak_kib > ${peak_by[$i]:-0})) || peak_kib=${peak_by[$i]:-0}
     peak_by[$i]=$peak_kib
     if ((round == 1)); then  # the row of the first run of the first pass
@@ -408,7 +423,7 @@ done
 # The table.
 # shellcheck disable=SC2059  # the format is kept in one place
 printf "$fmt" case family "wc -l s" "quill s" "x wc -l" "x read" "read/wc" target verdict "peak KiB" \
-  "plain s" rows peer
+  "plain s" rows peer "x base"
 declare -A ratios_of=()
 peak_one_core=0
 missed=()
@@ -429,7 +444,7 @@ for i in "${order[@]}"; do
     *) target=-; result=- ;;
   esac
   [ "$result" = FAIL ] && missed+=("${names[i]}")
-  reads=- copies=- peak_shown=${peak_by[$i]} peer_shown=-
+  reads=- copies=- peak_shown=${peak_by[$i]} peer_shown=- base_shown=-
   if [ "$kind" = startup ]; then
     peak_shown=-
   else
@@ -438,10 +453,12 @@ for i in "${order[@]}"; do
   fi
   # shellcheck disable=SC2086
   [[ ${peers_by[$i]} == *[0-9]* ]] && peer_shown=$(shown ${peers_by[$i]})
+  # shellcheck disable=SC2086
+  [[ ${bases_by[$i]} == *[0-9]* ]] && base_shown=$(shown ${bases_by[$i]})
   # shellcheck disable=SC2059,SC2086
   printf "$fmt" "${names[i]}" "${families[i]}" "$(seconds ${wcs_by[$i]})" \
     "$(seconds ${qs_by[$i]})" "$(shown "${all_ratios[@]}")" "$reads" "$copies" \
-    "$target" "$result" "$peak_shown" "${plain_by[$i]}" "${rows_by[$i]}" "$peer_shown"
+    "$target" "$result" "$peak_shown" "${plain_by[$i]}" "${rows_by[$i]}" "$peer_shown" "$base_shown"
 done
 
 # Fewer strings never take more than 1.1 times as long as more of the same strings: each
