@@ -359,7 +359,9 @@ TEST(CounterMemory, LaidOutWithinItsSizeAtAnyAlignment) {
             {memory.record_area, kTileSlack + kMaxRecordLength + kTileSlack}};
         if (with_lists) {
           regions.push_back({memory.run_positions, entries * sizeof(std::uint32_t)});
-          regions.push_back({memory.marker_positions, entries * sizeof(std::uint32_t)});
+          // The marker's matches are entered a tile at a time.
+          const std::size_t tile_entries = std::min<std::size_t>(entries, 16 * 1024);
+          regions.push_back({memory.marker_positions, tile_entries * sizeof(std::uint32_t)});
         } else {
           EXPECT_EQ(memory.run_positions, nullptr);
         }

@@ -421,6 +421,135 @@ TEST(EngineAgainstReference, AdversarialLineEnds) {
   }
 }
 
+// Lines of one letter, where every line holds string 1 and the run is followed a step of
+// 64 positions at a time: the line that breaks the run is put where tiles, steps, blocks
+// and ranges meet, and at the text's ends; alone and with enough strings for the one pass.
+TEST(EngineAgainstReference, OneLetterLinesBrokenWhereTilesAndRangesMeet) {
+  const std::string unit = "a\r\n";
+  constexpr std::size_t kLines = 14000;  // about 41 KiB: two tiles of 16 KiB, five of 8 KiB
+  const std::size_t breaks[] = {0, 63, 64, 2730, 5461, 5462, 8191, 8192, 10922, kLines - 1};
+  const PlainOptions alone{{"a"}, true, false, "", 0};
+  const PlainOptions many{{"a", "aa", "b", "\r", "x"}, true, false, "", 0};
+  for (const bool without_last_lf : {false, true}) {
+    for (const std::size_t broken : breaks) {
+      for (const char* const breaking : {"b\r\n", "\n"}) {
+        std::string input;
+        for (std::size_t line = 0; line < kLines; ++line) input += line == broken ? breaking : unit;
+        if (without_last_lf) input.resize(input.size() - 2);
+        for (const PlainOptions& options : {alone, many}) {
+          expect_engine_matches_reference(input, options,
+                                          "break at line " + std::to_string(broken) + " " +
+                                              shown(breaking) + " without last LF " +
+                                              std::to_string(without_last_lf) + " strings " +
+                                              shown(options.patterns));
+        }
+      }
+    }
+  }
+  // One run through every range and block.
+  std::string input;
+  for (std::size_t line = 0; line < kLines; ++line) input += unit;
+  expect_engine_matches_reference(input, alone, "no break");
+  expect_engine_matches_reference(input, many, "no break, many strings");
+}
+
+/// Value `number` of `length` bytes: letters for the number at the value's start when it
+/// is even, at its end when odd, so that values of 9 bytes or more also differ in their
+/// second word alone.
+std::string numbered_value(int number, std::size_t length) {
+  std::string value(length, 'v');
+  const std::size_t at = number % 2 == 0 || length < 3 ? 0 : length - 3;
+  for (std::size_t k = 0; k < 3 && at + k < length; ++k, number /= 26)
+    value[at + k] = static_cast<char>('a' + number % 26);
+  return value;
+}
+
+/// `rounds` times over, a line for each of the values `first` to `first + count - 1`,
+/// with ERROR on every other line.
+std::string value_lines(int first, int count, int rounds, std::size_t length) {
+  std::string lines;
+  for (int round = 0; round < rounds; ++round) {
+    for (int k = 0; k < count; ++k)
+      lines += std::string(k % 2 ? "ERROR" : "INFO") + " ID=" + numbered_value(first + k, length) +
+               " ok\r\n";
+  }
+  return lines;
+}
+
+// The value table at the edge of its 30 slots: once they are taken no later value
+// changes it, so the blocks stop looking values up there, and each range stops at its
+// own 30; the first 30 distinct values of the file must still be the ones listed, and
+// values that take no slot (a first byte of zero, past the line's end) must still be
+// left out before the cap as after it. Every block size, kernel and range cut.
+TEST(EngineAgainstReference, ValuesAtTheEdgeOfTheTable) {
+  struct CapCase {
+    const char* name;
+    std::string (*input)(std::size_t length);
+    std::int64_t value_count;
+  };
+  const CapCase cases[] = {
+      {"29 values", [](std::size_t n) { return value_lines(0, 29, 3, n); }, 29},
+      {"30 values", [](std::size_t n) { return value_lines(0, 30, 3, n); }, 30},
+      {"31 values", [](std::size_t n) { return value_lines(0, 31, 3, n); }, 30},
+      {"a 31st value late, the first 30 around it",
+       [](std::size_t n) {
+         return value_lines(0, 30, 2, n) + value_lines(30, 1, 1, n) + value_lines(0, 30, 1, n);
+       },
+       30},
+      {"the 30th value in the last line, without LF",
+       [](std::size_t n) { return value_lines(0, 29, 2, n) + "ID=" + numbered_value(29, n); }, 30},
+      {"no value at a zero byte or the input's end, after the cap",
+       [](std::size_t n) {
+         const std::string zero(1, '\0');
+         return value_lines(0, 30, 1, n) + "ID=" + zero + "ID=x\r\nERROR ID=" + zero + "\r\n" +
+                value_lines(30, 5, 1, n) + "x ID=";
+       },
+       30},
+      {"no value at a zero byte before the cap, then the 30th and 31st",
+       [](std::size_t n) {
+         std::string input;
+         for (int k = 0; k < 29; ++k)
+           input += value_lines(k, 1, 1, n) + "ERROR ID=" + '\0' + "\r\n";
+         return input + value_lines(29, 2, 1, n);
+       },
+       30},
+      {"a value into its line's end as the 30th",
+       [](std::size_t n) {
+         return value_lines(0, 29, 1, n) + "ERROR ID=ab\r\nID=ab\n" + value_lines(29, 3, 1, n);
+       },
+       30},
+      {"values that end at the CR before their line's LF, at the edge",
+       [](std::size_t n) {
+         std::string input = value_lines(0, 28, 1, n);
+         for (int k = 40; k < 44; ++k) input += "ID=" + numbered_value(k, n - 1) + "\r\n";
+         return input + value_lines(28, 2, 1, n);
+       },
+       30},
+      {"values with TAB, lone CR and CR CR LF at the edge",
+       [](std::size_t n) {
+         return value_lines(0, 28, 1, n) + "ID=\tq" + numbered_value(40, n) + "\r\nID=q\rq" +
+                numbered_value(41, n) + "\r\nID=q\r\r\n" + value_lines(28, 4, 1, n);
+       },
+       30},
+  };
+  const std::vector<std::vector<std::string>> string_sets = {
+      {"ID="}, {"ERROR", "ID="}, {"ERROR", "INFO", "ok", "ID=", "\r"}};
+  for (const CapCase& c : cases) {
+    for (const std::size_t length : {4u, 8u, 9u, 16u}) {
+      const std::string input = c.input(length);
+      for (const auto& strings : string_sets) {
+        for (const bool runs : {false, true}) {
+          const PlainOptions options{strings, runs, true, "ID=", static_cast<int>(length)};
+          const std::string label =
+              std::string(c.name) + ", " + describe_round(0, -1, options, input);
+          ASSERT_EQ(reference_count(input, options).value_count, c.value_count) << label;
+          expect_engine_matches_reference(input, options, label);
+        }
+      }
+    }
+  }
+}
+
 // Blocks of the production size, with text long enough to cross several of them.
 TEST(EngineAgainstReference, LargeInput) {
   std::mt19937 random(7);

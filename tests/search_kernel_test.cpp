@@ -241,6 +241,117 @@ TEST_P(EachKernel, PlainLinesCountsAgreeWithTheScalarTwin) {
   }
 }
 
+/// The line runs as the plain line-by-line model gives them: the lines of
+/// [0, lines_end), each ending at its LF, the last left open; a line holds the needle
+/// when a match lying in [0, size) starts in it.
+LineRuns line_runs_by_lines(std::string_view text, std::size_t lines_end, std::string_view needle,
+                            LineRuns runs) {
+  std::size_t start = 0;
+  while (start < lines_end) {
+    const std::size_t lf = text.substr(0, lines_end).find('\n', start);
+    const std::size_t line_end = lf == std::string_view::npos ? lines_end : lf + 1;
+    const std::size_t hit = text.find(needle, start);
+    const bool holds = runs.open_line_holds || hit < line_end;
+    if (lf == std::string_view::npos) {
+      runs.open_line_holds = holds;
+    } else {
+      runs.end_line(holds);
+    }
+    start = line_end;
+  }
+  return runs;
+}
+
+bool same_runs(const LineRuns& a, const LineRuns& b) {
+  return a.current == b.current && a.longest == b.longest && a.leading == b.leading &&
+         a.broken == b.broken && a.open_line_holds == b.open_line_holds;
+}
+
+std::string shown_runs(const LineRuns& runs) {
+  return "{current " + std::to_string(runs.current) + " longest " + std::to_string(runs.longest) +
+         " leading " + std::to_string(runs.leading) + " broken " + std::to_string(runs.broken) +
+         " open " + std::to_string(runs.open_line_holds) + "}";
+}
+
+// The line runs of each kernel against the line-by-line model and the scalar twin: random
+// lines (empty ones, one-letter ones, lines of a step's length and more, lines holding the
+// needle many times or at their very end), every start offset of a step, the text cut in
+// two where the tiles of a block meet, and readable bytes past the text that hold the
+// needle but must not count.
+TEST_P(EachKernel, LineRunsAgreeWithTheLineByLineModel) {
+  const SearchKernel* const kernel = kernel_;
+  static const char* const kNeedles[] = {
+      "a", "ab", "aa", "ERROR", "\r", "b\r", "aaaaaaaaaaaaaaaaaaa", "0123456789abcdefgh"};
+  static const char* const kWords[] = {
+      "a", "b", "ab", "ERROR", "ERRO", "\r", " ", "0123456789abcdefgh", "aaaaaaaaaaaaaaaaaaa"};
+  constexpr std::uint32_t kSeed = 47;
+  for (int round = 0; round < 400; ++round) {
+    std::mt19937 random(testing::round_seed(kSeed, round));
+    std::string text(random() % 70, 'x');  // a first line begun before the text's start
+    for (int line = static_cast<int>(random() % 80); line > 0; --line) {
+      const unsigned kind = random() % 8;
+      const std::size_t length = kind == 0 ? 0 : kind == 1 ? 60 + random() % 140 : random() % 6;
+      const std::size_t start = text.size();
+      while (text.size() - start < length) text += kWords[random() % std::size(kWords)];
+      text += random() % 2 ? "\r\n" : "\n";
+    }
+    if (random() % 2) text += kWords[random() % std::size(kWords)];  // a record without LF
+    const std::string_view needle_bytes = kNeedles[random() % std::size(kNeedles)];
+    // The readable bytes past the text hold the needle and LFs, neither of which counts.
+    const std::string readable =
+        text + std::string(needle_bytes) + "\n" + std::string(needle_bytes) + std::string(90, '.');
+    LineRuns before;
+    before.current = static_cast<std::int64_t>(random() % 3);
+    before.longest = before.current + static_cast<std::int64_t>(random() % 3);
+    before.broken = random() % 2 == 0;
+    before.leading = before.broken ? static_cast<std::int64_t>(random() % 4) : 0;
+    before.open_line_holds = random() % 2 == 0;
+    // Lines up to the end of the text, or to a tile's end, with matches reaching past it.
+    const std::size_t lines_end = random() % 3 ? text.size() : random() % (text.size() + 1);
+    const LineRuns expected = line_runs_by_lines(text, lines_end, needle_bytes, before);
+    std::size_t expected_matches = 0;
+    for (auto hit = text.find(needle_bytes); hit < lines_end;
+         hit = text.find(needle_bytes, hit + 1))
+      ++expected_matches;
+    const std::size_t cut = random() % (lines_end + 1);
+    for (const bool frequent : {false, true}) {
+      NeedleSearch needle = prepare_needle(needle_bytes, text);
+      needle.frequent = frequent;
+      const std::string where = "seed " + std::to_string(kSeed) + " round " +
+                                std::to_string(round) + " needle " + testing::shown(needle_bytes) +
+                                " frequent " + std::to_string(frequent) + " lines_end " +
+                                std::to_string(lines_end) + " cut " + std::to_string(cut) +
+                                " before " + shown_runs(before) + " text (" +
+                                std::to_string(text.size()) + " bytes) " + testing::shown(text);
+      LineRuns scalar = before;
+      ASSERT_EQ(
+          follow_line_runs_scalar(text.data(), text.size(), lines_end, text.size(), needle, scalar),
+          expected_matches)
+          << where;
+      ASSERT_TRUE(same_runs(scalar, expected)) << shown_runs(scalar) << " " << where;
+      for (const std::size_t room : {text.size(), readable.size()}) {
+        // In one call, and in two that meet at `cut`, as the tiles of a block do.
+        LineRuns whole = before;
+        ASSERT_EQ(
+            kernel->follow_line_runs(readable.data(), text.size(), lines_end, room, needle, whole),
+            expected_matches)
+            << kernel->name << " room " << room << " " << where;
+        ASSERT_TRUE(same_runs(whole, expected))
+            << kernel->name << " room " << room << " " << shown_runs(whole) << " " << where;
+        LineRuns halves = before;
+        const std::size_t first_matches =
+            kernel->follow_line_runs(readable.data(), text.size(), cut, room, needle, halves);
+        const std::size_t second_matches = kernel->follow_line_runs(
+            readable.data() + cut, text.size() - cut, lines_end - cut, room - cut, needle, halves);
+        ASSERT_EQ(first_matches + second_matches, expected_matches)
+            << kernel->name << " halves, room " << room << " " << where;
+        ASSERT_TRUE(same_runs(halves, expected)) << kernel->name << " halves, room " << room << " "
+                                                 << shown_runs(halves) << " " << where;
+      }
+    }
+  }
+}
+
 // The one-pass scan of every kernel that has one against a find loop per needle: random
 // needle sets (1 and 2 bytes, windows shared, longer than the frame, up to 21 of them) over
 // random texts cut into tiles of random sizes.

@@ -15,8 +15,9 @@
 //   text, and at least kReadSlack after it: the one pass and the needle scans may load
 //   bytes there, never count them. Those bytes are whatever earlier blocks left, or
 //   never written at all.
-// - A text counted in a block is no longer than the block itself, so the position lists
-//   (BlockMemory::position_entries) have room for every match in it.
+// - A text counted in a block is no longer than the block itself, so string 1's position
+//   list (BlockMemory::position_entries) has room for every match in it; the marker's
+//   list is filled a tile at a time (BlockMemory::marker_entries).
 //
 // The debug and the sanitizer builds assert these where a block begins and ends.
 
@@ -39,7 +40,6 @@ static_assert(kCarryRoom >= kMaxRecordLength + kTileSlack,
 static_assert(kReadSlack >= kTileSlack, "the one pass loads kTileSlack bytes past a text's end");
 
 constexpr std::size_t kSampleSize = 64 * 1024;
-constexpr std::size_t kTileSize = 16 * 1024;
 /// Text whose shape is scanned before its lines are counted, where the lines around
 /// matches are looked at (see line_plan): two tiles, which the shape scan brings into
 /// the L1 cache for the searches and the looks that follow.
@@ -186,9 +186,11 @@ BlockCounter::LinePlan BlockCounter::line_plan() const {
   plan.records_as_lines = !request_.longest_run && !request_.values;
   // Scanning the shape a chunk at a time pays where the lines around string 1's or the
   // marker's matches are looked at after the searches: they are then still in the L1
-  // cache. Without that, or with the one pass, the chunks only add their own cost.
+  // cache. Without that, or with the one pass, the chunks only add their own cost; a run
+  // followed a step at a time looks at no line after the searches.
   plan.chunked = raw_search_allowed_ && !searches_->one_pass &&
-                 (request_.longest_run || (request_.values && !results_.values.full()));
+                 ((request_.longest_run && !runs_follow_steps()) ||
+                  (request_.values && !results_.values.full()));
   plan.one_string_alone = counts_one_string_alone();
   return plan;
 }
@@ -353,16 +355,19 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
   assert(size <= Memory::position_entries(block_size_));
   const auto& strings = request_.patterns.strings;
   const bool runs_wanted = request_.longest_run;
-  // Once every slot is taken, no later value can change the table.
-  const bool values_wanted = request_.values && !results_.values.full();
+  // Once every slot is taken, no later value can change the table: the marker is no
+  // longer looked for from the next tile on.
+  bool values_wanted = request_.values && !results_.values.full();
   if (searches_->one_pass) return count_lines_in_one_pass(text, size, runs_wanted, values_wanted);
   std::size_t run_matches = 0;
-  std::size_t marker_matches = 0;
+  const bool runs_by_steps = runs_wanted && runs_follow_steps();
   // Every string is searched over one tile before the next tile: a tile stays in the L1
   // cache for all of them, where a whole block would be fetched from L2 once per string.
+  // A string 1 whose run is followed a step at a time is counted by that scan instead,
+  // over the whole text after the tiles.
   for (std::size_t tile = 0; tile < size; tile += kTileSize) {
     const std::size_t tile_end = std::min(size, tile + kTileSize);
-    for (std::size_t k = 0; k < strings.size(); ++k) {
+    for (std::size_t k = runs_by_steps ? 1 : 0; k < strings.size(); ++k) {
       if (strings[k].empty()) continue;
       const bool need_positions = k == 0 && runs_wanted;
       const std::size_t found =
@@ -375,13 +380,14 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
             find_in_tile(text, size, tile, tile_end, searches_->before_lf_needles[k], nullptr, 0));
       }
     }
-    if (values_wanted) {
-      marker_matches += find_in_tile(text, size, tile, tile_end, searches_->marker,
-                                     memory_.marker_positions, marker_matches);
-    }
+    if (values_wanted) values_wanted = collect_tile_values(text, size, tile, tile_end);
   }
-  if (runs_wanted) update_runs(text, size, run_matches);
-  if (values_wanted) collect_block_values(text, size, marker_matches);
+  if (runs_by_steps) {
+    results_.occurrences[0] +=
+        static_cast<std::int64_t>(follow_runs(text, size, searches_->needles[0]));
+  } else if (runs_wanted) {
+    update_runs(text, size, run_matches);
+  }
 }
 
 void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, bool runs_wanted,
@@ -392,24 +398,27 @@ void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, b
   // position list in the one pass costs a store and an add at every candidate of every
   // string, and made -c at 20 strings take 1.23 times as long as the count without it on
   // the dense log; now about 1.1. Once the value table is full, the marker's matches
-  // change nothing and are no longer looked for.
+  // change nothing and are no longer looked for. String 1 followed through the lines is
+  // scanned over the whole text after the tiles: a call per tile took 1.5 % of the time.
   std::size_t run_matches = 0;
-  std::size_t marker_matches = 0;
+  const bool runs_by_steps = runs_wanted && runs_follow_steps();
   // The block buffer has room before and after any text in it (kCarryRoom, kReadSlack).
   for (std::size_t tile = 0; tile < size; tile += kMaxTile) {
     const std::size_t tile_end = std::min(size, tile + kMaxTile);
     if (slot_count_ != 0)  // else every string is empty: only the marker is searched
       kernel_.scan_tile(text, size, tile, tile_end, searches_->multi, *memory_.scratch, counts);
-    if (runs_wanted)
+    if (runs_wanted && !runs_by_steps) {
       run_matches += find_in_tile(text, size, tile, tile_end, searches_->run_needle,
                                   memory_.run_positions, run_matches);
-    if (values_wanted)
-      marker_matches += find_in_tile(text, size, tile, tile_end, searches_->marker,
-                                     memory_.marker_positions, marker_matches);
+    }
+    if (values_wanted) values_wanted = collect_tile_values(text, size, tile, tile_end);
   }
   add_one_pass_totals(results_, true);
-  if (runs_wanted) update_runs(text, size, run_matches);
-  if (values_wanted) collect_block_values(text, size, marker_matches);
+  if (runs_by_steps) {
+    follow_runs(text, size, searches_->run_needle);
+  } else if (runs_wanted) {
+    update_runs(text, size, run_matches);
+  }
 }
 
 std::uint64_t* BlockCounter::start_one_pass() {
@@ -448,6 +457,31 @@ std::size_t BlockCounter::find_in_tile(const char* text, std::size_t size, std::
   return found;
 }
 
+bool BlockCounter::runs_follow_steps() const {
+  // A match of a string ending in CR may end at a CR that reads as nothing, and its line
+  // then holds it only if it has another: those are followed through the positions.
+  return !ends_in_cr(request_.patterns.first());
+}
+
+std::size_t BlockCounter::follow_runs(const char* text, std::size_t size,
+                                      const NeedleSearch& needle) {
+  LineRuns runs;
+  runs.current = results_.current_run;
+  runs.longest = results_.max_run;
+  runs.leading = results_.leading_run;
+  runs.broken = results_.run_broken;
+  // The block buffer goes on for at least kReadSlack bytes past any text in it.
+  const std::size_t found =
+      kernel_.follow_line_runs(text, size, size, size + kReadSlack, needle, runs);
+  // The text is whole records: one that ends without an LF ends with the text.
+  if (text[size - 1] != '\n') runs.end_line(runs.open_line_holds);
+  results_.current_run = runs.current;
+  results_.max_run = runs.longest;
+  results_.leading_run = runs.leading;
+  results_.run_broken = runs.broken;
+  return found;
+}
+
 void BlockCounter::update_runs(const char* text, std::size_t size, std::size_t matches) {
   // `unseen` is the start of the first line whose holding string 1 is not yet known;
   // the run so far ends just before it.
@@ -470,14 +504,17 @@ void BlockCounter::update_runs(const char* text, std::size_t size, std::size_t m
   if (unseen < size) results_.end_run();  // lines without string 1 follow
 }
 
-void BlockCounter::collect_block_values(const char* text, std::size_t size, std::size_t matches) {
+bool BlockCounter::collect_tile_values(const char* text, std::size_t size, std::size_t tile,
+                                       std::size_t tile_end) {
   const ValueRequest& values = *request_.values;
-  const std::size_t kept = ends_in_cr(values.marker)
-                               ? drop_matches_at_dropped_cr(text, size, memory_.marker_positions,
-                                                            matches, values.marker.size())
-                               : matches;
-  enter_values_after(text, text + size, memory_.marker_positions, kept, values.marker.size(),
-                     values.length, results_.values);
+  assert(tile_end - tile <= Memory::marker_entries(block_size_));
+  std::uint32_t* const positions = memory_.marker_positions;
+  std::size_t matches = find_in_tile(text, size, tile, tile_end, searches_->marker, positions, 0);
+  if (ends_in_cr(values.marker))
+    matches = drop_matches_at_dropped_cr(text, size, positions, matches, values.marker.size());
+  enter_values_after(text, text + size, positions, matches, values.marker.size(), values.length,
+                     results_.values);
+  return !results_.values.full();
 }
 
 bool BlockCounter::count_exactly_until_mark(std::string_view raw) {

@@ -155,10 +155,18 @@ class BlockCounter : private StringCounter {
   std::size_t find_in_tile(const char* text, std::size_t size, std::size_t tile,
                            std::size_t tile_end, const NeedleSearch& needle,
                            std::uint32_t* positions, std::size_t stored) const;
+  /// Whether string 1's run is followed a step at a time (follow_runs), not through its
+  /// matches' positions (update_runs).
+  bool runs_follow_steps() const;
+  /// Follows the run of lines holding `needle` (string 1) through the text, whole
+  /// records, a step of 64 positions at a time; returns the needle's matches in it.
+  std::size_t follow_runs(const char* text, std::size_t size, const NeedleSearch& needle);
   /// Follows the run of lines holding string 1 through the `matches` stored positions.
   void update_runs(const char* text, std::size_t size, std::size_t matches);
-  /// Enters the value after each of the `matches` stored marker positions.
-  void collect_block_values(const char* text, std::size_t size, std::size_t matches);
+  /// Enters the value after each match of the marker that starts in [tile, tile_end) of
+  /// the text, while the tile is still in the L1 cache; false once the table is full.
+  bool collect_tile_values(const char* text, std::size_t size, std::size_t tile,
+                           std::size_t tile_end);
 
   /// Feeds raw bytes to the exact path up to the first end mark; false if there was one.
   bool count_exactly_until_mark(std::string_view raw);

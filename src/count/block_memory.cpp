@@ -52,7 +52,10 @@ BlockMemory lay_out_memory(char* bytes, std::size_t block_size, const CountReque
   // The lists only where the request wants positions.
   const std::size_t entries = BlockMemory::position_entries(block_size);
   if (request.longest_run) memory.run_positions = take_room<std::uint32_t>(bytes, end, entries);
-  if (request.values) memory.marker_positions = take_room<std::uint32_t>(bytes, end, entries);
+  if (request.values) {
+    memory.marker_positions =
+        take_room<std::uint32_t>(bytes, end, BlockMemory::marker_entries(block_size));
+  }
   return memory;
 }
 
@@ -76,6 +79,10 @@ std::size_t BlockMemory::buffer_size(std::size_t block_size) {
 
 std::size_t BlockMemory::position_entries(std::size_t block_size) {
   return std::max<std::size_t>(block_size, 1) + kCarryRoom;
+}
+
+std::size_t BlockMemory::marker_entries(std::size_t block_size) {
+  return std::min(position_entries(block_size), std::max(kTileSize, kMaxTile));
 }
 
 char* BlockMemory::read_area() const {

@@ -25,7 +25,9 @@ struct ValueTable {
   std::array<std::array<char, kMaxValueLength + 1>, kSlots> slots{};
   /// The slots in use by a hash of their value (see enter_value): slot + 1 in each entry
   /// taken, 0 in the others, so that a value is looked up without a compare per slot.
-  static constexpr std::size_t kIndexEntries = 64;
+  /// With 8 entries a slot a value nearly always stands in its own entry: with 64, 29
+  /// values on every line took 1.12 times as long (3 strings, -c, -p16).
+  static constexpr std::size_t kIndexEntries = 256;
   std::array<std::uint8_t, kIndexEntries> index{};
   int taken = 0;  ///< slots in use, which enter_value keeps
 

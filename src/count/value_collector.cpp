@@ -33,32 +33,41 @@ std::uint64_t bytes_equal_to(std::uint64_t word, char byte) {
   return (diff - kEveryByte) & ~diff & kTopBits;
 }
 
+/// The bytes of a slot: the longest value and its terminating zero.
+constexpr std::size_t kSlotBytes = ValueTable::kMaxValueLength + 1;
+
 /// The index entry where the search for a value with these words begins.
 std::size_t index_entry(std::uint64_t low, std::uint64_t high) {
   constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15;
-  return static_cast<std::size_t>(((low ^ high * kMix) * kMix) >> 58) &
-         (ValueTable::kIndexEntries - 1);
+  static_assert(ValueTable::kIndexEntries == 256, "the product's top byte is the entry");
+  return static_cast<std::size_t>(((low ^ high * kMix) * kMix) >> 56);
 }
 
 /// enter_value for the value whose bytes are the words `low` and `high`, zero past its
-/// length.
-void enter_words(std::uint64_t low, std::uint64_t high, ValueTable& table) {
-  if ((low & 0xFF) == 0) return;
+/// length. Returns whether it took a slot.
+inline bool enter_words(std::uint64_t low, std::uint64_t high, ValueTable& table) {
+  if ((low & 0xFF) == 0) return false;
   // Values that never fill the table are looked up at every marker: a compare call per
   // slot in use made 3 strings with -lID= -p1 (20 values) take 3.7 times as long as the
   // count without values. The index leads to the one or two slots the value can be in,
   // whose bytes past the value's length are zero like the value's own.
   std::size_t entry = index_entry(low, high);
-  for (; table.index[entry] != 0; entry = (entry + 1) & (ValueTable::kIndexEntries - 1)) {
-    const auto& bytes = table.slots[table.index[entry] - 1];
-    if (load_word(bytes.data()) == low && load_word(bytes.data() + 8) == high) return;
+  // A slot's bytes found from the table's bytes: through slots[] the entry took four more
+  // operations a lookup, to be narrowed, widened and taken one off.
+  static_assert(sizeof table.slots == ValueTable::kSlots * kSlotBytes, "slots lie end to end");
+  const char* const slot_bytes = reinterpret_cast<const char*>(&table.slots);
+  for (std::size_t in_entry; (in_entry = table.index[entry]) != 0;
+       entry = (entry + 1) & (ValueTable::kIndexEntries - 1)) {
+    const char* const bytes = slot_bytes + (in_entry - 1) * kSlotBytes;
+    if (load_word(bytes) == low && load_word(bytes + 8) == high) return false;
   }
-  if (table.taken == ValueTable::kSlots) return;
+  if (table.taken == ValueTable::kSlots) return false;
   auto& bytes = table.slots[table.taken];
   std::memcpy(bytes.data(), &low, 8);
   std::memcpy(bytes.data() + 8, &high, 8);
   ++table.taken;
   table.index[entry] = static_cast<std::uint8_t>(table.taken);
+  return true;
 }
 
 }  // namespace
@@ -71,20 +80,26 @@ void enter_value(const ValueCandidate& candidate, std::size_t length, ValueTable
 
 namespace {
 
-/// enter_value_at with the masks of the value's length.
-inline void enter_value_from(const char* at, const char* end, std::size_t length,
-                             const ValueMasks& masks, ValueBytes bytes, ValueTable& table) {
-  if (end - at >= ValueTable::kMaxValueLength) {
-    // Read as two words where no line-end byte stands among the value's: built byte by
-    // byte, the value's words were then read back from the bytes just stored, which
-    // waited for every one of those stores.
-    const std::uint64_t low = load_word(at) & masks.low;
-    const std::uint64_t high = load_word(at + 8) & masks.high;
-    const std::uint64_t line_ends =
-        ((bytes_equal_to(low, '\n') | bytes_equal_to(low, '\r')) & masks.low) |
-        ((bytes_equal_to(high, '\n') | bytes_equal_to(high, '\r')) & masks.high);
-    if (line_ends == 0) return enter_words(low, high, table);
-  }
+/// Whether the value whose words are `low` and `high` (zero past its length) holds no LF.
+inline bool holds_no_lf(std::uint64_t low, std::uint64_t high) {
+  // Without an LF no bit is set at all; with one, the lowest LF's bit always is.
+  return (bytes_equal_to(low, '\n') | bytes_equal_to(high, '\n')) == 0;
+}
+
+/// Whether the value of `length` bytes at `at`, whose words are `low` and `high`, is those
+/// words as its record holds them: a record holds an LF only as its last byte, and of raw
+/// bytes it drops only a CR before an LF, so a value without an LF among its bytes, nor
+/// from raw bytes right after them, is its bytes as they stand. Testing for the LF alone
+/// takes half the operations of testing for LF and CR, and takes a value holding a TAB
+/// or a lone CR as fast as any other.
+inline bool reads_as_its_words(const char* at, std::size_t length, std::uint64_t low,
+                               std::uint64_t high, ValueBytes bytes) {
+  return holds_no_lf(low, high) && (bytes == ValueBytes::Record || at[length] != '\n');
+}
+
+/// enter_value_at for a value whose bytes are taken one by one, as its record holds them.
+void enter_value_by_bytes(const char* at, const char* end, std::size_t length, ValueBytes bytes,
+                          ValueTable& table) {
   ValueCandidate candidate{};
   std::size_t filled = 0;
   for (; filled < length && at < end; ++at) {
@@ -95,23 +110,62 @@ inline void enter_value_from(const char* at, const char* end, std::size_t length
   enter_value(candidate, length, table);
 }
 
+/// enter_value_at, kept out of the loop of enter_values_after, which comes here only for
+/// the few values that reach their line's end or the text's.
+__attribute__((noinline)) void enter_value_exactly(const char* at, const char* end,
+                                                   std::size_t length, ValueBytes bytes,
+                                                   ValueTable& table) {
+  const ValueMasks masks(length);
+  // Read as two words where the value and, from raw bytes, the byte after it lie before
+  // `end`: built byte by byte, the value's words were read back from the bytes just
+  // stored, which waited for every one of those stores.
+  const auto room = static_cast<std::size_t>(end - at);
+  if (room >= ValueTable::kMaxValueLength && (bytes == ValueBytes::Record || room > length)) {
+    const std::uint64_t low = load_word(at) & masks.low;
+    const std::uint64_t high = load_word(at + 8) & masks.high;
+    if (reads_as_its_words(at, length, low, high, bytes)) {
+      enter_words(low, high, table);
+      return;
+    }
+  }
+  enter_value_by_bytes(at, end, length, bytes, table);
+}
+
 }  // namespace
 
 void enter_value_at(const char* at, const char* end, std::size_t length, ValueBytes bytes,
                     ValueTable& table) {
-  enter_value_from(at, end, length, ValueMasks(length), bytes, table);
+  enter_value_exactly(at, end, length, bytes, table);
 }
 
 void enter_values_after(const char* text, const char* end, const std::uint32_t* markers,
                         std::size_t count, std::size_t marker_length, std::size_t length,
                         ValueTable& table) {
+  if (table.taken == ValueTable::kSlots) return;
   const ValueMasks masks(length);
-  for (std::size_t i = 0; i < count; ++i) {
-    enter_value_from(text + markers[i] + marker_length, end, length, masks, ValueBytes::Raw, table);
+  const char* const values = text + marker_length;
+  for (const std::uint32_t* marker = markers; marker != markers + count; ++marker) {
+    const char* const at = values + *marker;
+    // Most values lie inside their line: their words are their bytes, and the table's
+    // fill is looked at only where one of them took a slot.
+    if (end - at > static_cast<std::ptrdiff_t>(ValueTable::kMaxValueLength)) {
+      const std::uint64_t low = load_word(at) & masks.low;
+      const std::uint64_t high = load_word(at + 8) & masks.high;
+      if (reads_as_its_words(at, length, low, high, ValueBytes::Raw)) {
+        if (!enter_words(low, high, table)) continue;
+      } else {
+        enter_value_exactly(at, end, length, ValueBytes::Raw, table);
+      }
+    } else {
+      enter_value_exactly(at, end, length, ValueBytes::Raw, table);
+    }
+    // Once every slot is taken, no later value changes the table.
+    if (table.taken == ValueTable::kSlots) return;
   }
 }
 
 void collect_values(std::string_view record, const ValueRequest& request, ValueTable& table) {
+  if (table.taken == ValueTable::kSlots) return;  // no later value changes a full table
   const std::string_view marker = request.marker;
   const std::string_view text = searchable_part(record);
   for (auto at = find_bytes(text, marker); at != std::string_view::npos;

@@ -29,7 +29,8 @@ void enter_value_at(const char* at, const char* end, std::size_t length, ValueBy
                     ValueTable& table);
 
 /// enter_value_at with raw bytes for the value after each of the `count` marker matches
-/// at `markers`, offsets from `text`, up to `end`; the loop of the blocks' values.
+/// at `markers`, offsets from `text`, up to `end`; the loop of the blocks' values, which
+/// stops where the table is full.
 void enter_values_after(const char* text, const char* end, const std::uint32_t* markers,
                         std::size_t count, std::size_t marker_length, std::size_t length,
                         ValueTable& table);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "search/byte_search.h"
+#include "search/line_runs.h"
 #include "search/needle_search.h"
 #include "search/one_pass.h"
 #include "search/plain_lines.h"
@@ -53,6 +54,9 @@ struct SearchKernel {
   /// Reads [text, text + size) only.
   PlainLinesCount (*count_in_plain_lines)(const char* text, std::size_t size,
                                           const NeedleSearch& needle);
+  /// Follows the runs of lines holding `needle` and counts its matches (see
+  /// FollowLineRuns). Reads [text, text + readable); nothing before text.
+  FollowLineRuns follow_line_runs;
 };
 
 /// The fastest kernel this CPU runs.
