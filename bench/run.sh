@@ -19,7 +19,8 @@
 #   --peer         time bench/hs_count.cpp too (built where Hyperscan is installed) on
 #                  the one-core cases without options: the peer column
 #   --base DIR     time DIR/quillstone too, another build (main's, say), in the same
-#                  rounds: the x base column, this build's time over that one's
+#                  rounds: the x base column, this build's time over that one's (the
+#                  rounds' orders come round every 4, so give --runs 4, 8 or 12)
 #   --list         list the cases and exit
 #   --commands     print the commands that count each case (and make its file) and exit
 #   --instructions count each case once under valgrind's callgrind instead of timing it,
@@ -241,7 +242,8 @@ time_pairs() {
   local cpus=$1 file=$2; shift 2
   local k step w q r p bq out kib ratios=() read_ratios=() copy_ratios=() ws=() qs=() peer_ratios=()
   local base_ratios=() copy=("$build/read_only" "$file") orders=("w q r" "q r w" "r w q")
-  [ -n "$base" ] && orders=("w q r b" "q r b w" "r b w q" "b w q r")
+  # With a base, quillstone and the base each follow `wc -l` and the copy alike often.
+  [ -n "$base" ] && orders=("w q r b" "w b r q" "r q w b" "r b w q")
   [ "$cpus" = 1 ] || copy=("$build/read_only" -t "$file")
   peak_kib=0 peer_ratio=- base_ratio=-
   for ((k = 0; k < runs; k++)); do
