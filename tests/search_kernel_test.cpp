@@ -371,6 +371,8 @@ TEST_P(EachKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
   static const char* const kPeriods[] = {"a", "ab", "abc", "aab"};
   constexpr std::uint32_t kSeed = 12;
   int low_nibble_rounds = 0;
+  int one_word_rounds = 0;  // each lane's needle in one word: the second words left out
+  int two_word_rounds = 0;
   const SearchKernel* const kernel = kernel_;
   if (kernel->scan_tile == nullptr) GTEST_SKIP() << kernel->name << " has no one pass";
   auto scratch = std::make_unique<TileScratch>();
@@ -436,6 +438,8 @@ TEST_P(EachKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
     const MultiSearch search =
         prepare_multi_search(wanted, std::string_view(text).substr(0, sample));
     low_nibble_rounds += search.low_nibbles;
+    if (search.verified & ~search.one_by_one)
+      ++(search.one_word ? one_word_rounds : two_word_rounds);
     std::vector<std::uint64_t> counts(wanted.size());
     for (std::size_t begin = 0; begin < text.size();) {
       const std::size_t end = std::min(text.size(), begin + 1 + random() % kMaxTile);
@@ -458,8 +462,11 @@ TEST_P(EachKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
           << "needle " << testing::shown(strings[k]) << ", " << failed_round();
     }
   }
-  // The rounds of a few letters must reach the low-nibble filter, or it goes untested.
+  // The rounds of a few letters must reach the low-nibble filter, or it goes untested; and
+  // the lanes of both widths must be confirmed.
   EXPECT_GT(low_nibble_rounds, 0);
+  EXPECT_GT(one_word_rounds, 0);
+  EXPECT_GT(two_word_rounds, 0);
 }
 
 }  // namespace

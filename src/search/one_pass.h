@@ -61,11 +61,9 @@ static_assert(kFrameHalf <= kTileSlack, "a frame at the text's first byte must b
 /// without a branch after each step.
 inline constexpr std::size_t kScratchSlack = 64;
 
-/// The AVX2 confirmation compares 4 needles of a bucket at once, their frames in two
-/// registers: needles 0 and 1 in one, 2 and 3 in the other, each as two words. Taking the
-/// first words of both registers, then the second words (unpacklo, unpackhi), leaves the
-/// 64-bit lanes holding needles 0, 2, 1, 3: needle n is in lane lane_of(n).
-constexpr unsigned lane_of(std::uint32_t n) { return (n & 1) * 2 + (n >> 1); }
+/// The AVX2 confirmation compares 4 needles of a bucket at once, needle n in the 64-bit
+/// lane n of a register, each as one word of the frame's bytes it fills, or two where it
+/// fills more than 8 of them.
 inline constexpr std::size_t kLanes = 4;
 
 /// A needle given to prepare_multi_search.
@@ -87,12 +85,16 @@ struct BucketNeedle {
 };
 
 /// What the AVX2 confirmation reads of one bucket at a candidate, in one place, so that
-/// a shift of the bucket's number finds all of it: the frames and masks of its needles 0
-/// to 3, two words each (a frame is 0 where its mask is), and the bucket's counter byte
-/// in each lane of the tally.
+/// a shift of the bucket's number finds all of it. The frame's 16 bytes stand in both
+/// halves of a register; a byte shuffle (`pick`) gathers into lane n the frame bytes that
+/// needle n fills, its first 8 in the first word and the rest in the second, and the
+/// lane is compared with the needle's bytes (`word`). Where a needle fills fewer, the
+/// pick's top bit makes the shuffle give 0, as its word holds there, so that a lane
+/// without a needle always matches; it has no counter byte. The counter byte of the
+/// bucket in a lane of the tally is all bits where the lane counts, else 0.
 struct BucketLanes {
-  std::uint64_t frame[2 * kLanes];
-  std::uint64_t mask[2 * kLanes];
+  std::uint8_t pick[2][kLanes * 8];
+  std::uint64_t word[2][kLanes];
   std::uint64_t counter_byte[kLanes];
   std::uint64_t unused[3 * kLanes];  ///< to 256 bytes
 };
@@ -115,11 +117,14 @@ struct MultiSearch {
   std::uint32_t bucket_begin[kBucketCount + 1] = {};
   std::vector<BucketNeedle> needles;
 
-  // The same needles for confirming up to kLanes of a bucket at once (BucketLanes), and
-  // for each counter lane the slot it adds to (see lane_of) or kNoLaneSlot.
+  // The same needles for confirming up to kLanes of a bucket at once (BucketLanes, laid
+  // out by lay_out_lanes), and for each counter lane the slot it adds to or kNoLaneSlot.
   static constexpr std::uint32_t kNoLaneSlot = ~std::uint32_t{0};
   alignas(32) BucketLanes bucket_lanes[kBucketCount] = {};
   std::uint32_t lane_slot[kBucketCount][kLanes] = {};
+  /// Whether each needle that a bucket confirms in its lanes fills at most 8 frame bytes:
+  /// then the second words are never compared.
+  bool one_word = false;
   /// Buckets confirmed only needle by needle: over 4 needles, or a needle longer than the
   /// frame whose window is common (kPartialPassesMost).
   std::uint8_t one_by_one = 0;
@@ -143,6 +148,10 @@ struct TileScratch {
 /// Chooses each needle's window by how rarely it occurs in `sample`, and merges needles
 /// into the 8 buckets so that the fewest sample positions pass falsely.
 MultiSearch prepare_multi_search(const std::vector<MultiNeedle>& needles, std::string_view sample);
+
+/// Lays out the lanes of the buckets that `search.verified` confirms, from their first
+/// kLanes needles: bucket_lanes, lane_slot, one_word, partial and partial_lanes.
+void lay_out_lanes(MultiSearch& search);
 
 /// SearchKernel::scan_tile, one position at a time.
 /// Reads kTileSlack bytes before text through kTileSlack bytes past text + size.

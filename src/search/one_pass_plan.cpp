@@ -39,8 +39,10 @@ struct BucketPlan {
 
 /// Verifying a candidate costs about this many times a position's share of the filter.
 constexpr double kConfirmCost = 1.0;
-/// What an exact bucket costs per position: its bits are counted, never confirmed.
-constexpr double kExactCost = 0.02;
+/// What an exact bucket costs per position: its bits are counted, never confirmed. A
+/// 2-byte string standing often is cheaper counted than confirmed: against 0.02 this
+/// gives it a bucket of its own where a log holds one (README.md in this folder).
+constexpr double kExactCost = 0.005;
 /// Buckets are not merged past this many needles while another merge is possible.
 constexpr std::size_t kBucketNeedles = 4;
 
@@ -368,8 +370,8 @@ std::vector<BucketPlan> merge_buckets(const std::vector<WindowGroup>& groups,
 constexpr double kPartialPassesMost = 1.0 / 16;
 
 /// Adds needle `needle`, whose window is at `offset` and stands at `passes` of the sample's
-/// positions, to bucket b, the last one begun: its frame for confirming it alone, and for
-/// the first kLanes of the bucket its lane.
+/// positions, to bucket b, the last one begun: its frame, from which its lane is laid out
+/// when it is one of the bucket's first kLanes (lay_out_lanes).
 void add_bucket_needle(MultiSearch& search, std::size_t b, const MultiNeedle& needle,
                        std::size_t offset, double passes) {
   const auto bit = static_cast<std::uint8_t>(1u << b);
@@ -395,16 +397,6 @@ void add_bucket_needle(MultiSearch& search, std::size_t b, const MultiNeedle& ne
   std::memcpy(entry.frame_mask, mask, kFrameBytes);
   entry.frame_holds_all = covered == bytes.size();
   const auto n = static_cast<std::uint32_t>(search.needles.size() - search.bucket_begin[b]);
-  if (n < kLanes) {
-    std::memcpy(&search.bucket_lanes[b].frame[2 * n], frame, kFrameBytes);
-    std::memcpy(&search.bucket_lanes[b].mask[2 * n], mask, kFrameBytes);
-    if (entry.frame_holds_all) {
-      search.lane_slot[b][lane_of(n)] = entry.slot;
-    } else {
-      search.partial |= bit;
-      search.partial_lanes[b] |= static_cast<std::uint8_t>(1u << lane_of(n));
-    }
-  }
   if (n >= kLanes || (!entry.frame_holds_all && passes > kPartialPassesMost)) {
     search.one_by_one |= bit;
   }
@@ -426,9 +418,6 @@ MultiSearch build_search(const std::vector<BucketPlan>& plans,
       }
     }
     search.bucket_begin[b] = static_cast<std::uint32_t>(search.needles.size());
-    for (std::uint32_t& slot : search.lane_slot[b]) slot = MultiSearch::kNoLaneSlot;
-    for (std::uint64_t& byte : search.bucket_lanes[b].counter_byte)
-      byte = std::uint64_t{0xFF} << (8 * b);
     if (plans[b].exact) {
       const std::size_t k = groups[plans[b].groups[0]].members[0];
       search.exact |= bit;
@@ -444,6 +433,7 @@ MultiSearch build_search(const std::vector<BucketPlan>& plans,
   }
   for (std::size_t b = plans.size(); b <= kBucketCount; ++b)
     search.bucket_begin[b] = static_cast<std::uint32_t>(search.needles.size());
+  lay_out_lanes(search);
   return search;
 }
 

@@ -38,19 +38,20 @@ QUILLSTONE_VECTOR_OP void add_tally(__m256i tally, std::uint64_t (&totals)[kBuck
   }
 }
 
-/// Which of needles 0 to 3 of `bucket` stand in the frame `around` (the 16 bytes around a
+/// Which of needles 0 to 3 of a bucket stand in the frame `around` (the 16 bytes around a
 /// candidate in both halves): all ones in the 64-bit lanes of those that do, needle n in
-/// lane lane_of(n). A needle matches when both its words do; a missing needle always.
+/// lane n. A needle matches when the frame bytes its lane picks equal its words; a lane
+/// without a needle always. With kOneWord, no needle of the buckets fills a second word.
+template <bool kOneWord>
 QUILLSTONE_VECTOR_OP __m256i bucket_hits_avx2(__m256i around, const BucketLanes& lanes) {
-  const auto* frame = reinterpret_cast<const __m256i*>(lanes.frame);
-  const auto* mask = reinterpret_cast<const __m256i*>(lanes.mask);
-  // Words of needles 0 and 1, then of needles 2 and 3; a frame is 0 outside its mask.
-  const __m256i words01 = _mm256_cmpeq_epi64(_mm256_and_si256(around, _mm256_loadu_si256(mask)),
-                                             _mm256_loadu_si256(frame));
-  const __m256i words23 = _mm256_cmpeq_epi64(_mm256_and_si256(around, _mm256_loadu_si256(mask + 1)),
-                                             _mm256_loadu_si256(frame + 1));
-  return _mm256_and_si256(_mm256_unpacklo_epi64(words01, words23),
-                          _mm256_unpackhi_epi64(words01, words23));
+  const auto* pick = reinterpret_cast<const __m256i*>(lanes.pick);
+  const auto* word = reinterpret_cast<const __m256i*>(lanes.word);
+  const __m256i first = _mm256_cmpeq_epi64(_mm256_shuffle_epi8(around, _mm256_load_si256(pick)),
+                                           _mm256_load_si256(word));
+  if (kOneWord) return first;
+  return _mm256_and_si256(
+      first, _mm256_cmpeq_epi64(_mm256_shuffle_epi8(around, _mm256_load_si256(pick + 1)),
+                                _mm256_load_si256(word + 1)));
 }
 
 /// Adds a bucket's hits to the tally's byte counters of that bucket.
@@ -70,16 +71,18 @@ QUILLSTONE_VECTOR_OP std::uint32_t partial_frame_hits(__m256i hits, const MultiS
 
 /// Confirms the frame `around` of one candidate against the needles of each bucket in
 /// `buckets` (not empty), 4 at once, adding their hits to `tally`; with kPartial, returns
-/// the lanes of needles longer than the frame whose frames matched (partial_frame_hits).
-template <bool kPartial>
-QUILLSTONE_VECTOR_OP std::uint32_t tally_buckets(__m256i around, unsigned buckets,
+/// the lanes of needles longer than the frame whose frames matched (partial_frame_hits);
+/// with kOneWord, compares the first words only (MultiSearch::one_word).
+template <bool kPartial, bool kOneWord>
+QUILLSTONE_VECTOR_OP std::uint32_t tally_buckets(__m256i around, std::uint64_t buckets,
                                                  const MultiSearch& search, __m256i& tally) {
   std::uint32_t partial_bits = 0;
   do {
-    const unsigned bucket = static_cast<unsigned>(__builtin_ctz(buckets));
-    buckets &= buckets - 1;
+    // The 64-bit BMI forms: with the compiler's own the index was widened at every bucket.
+    const auto bucket = static_cast<std::size_t>(_tzcnt_u64(buckets));
+    buckets = _blsr_u64(buckets);
     const BucketLanes& bucket_lanes = search.bucket_lanes[bucket];
-    const __m256i hits = bucket_hits_avx2(around, bucket_lanes);
+    const __m256i hits = bucket_hits_avx2<kOneWord>(around, bucket_lanes);
     tally = tally_hits(tally, hits, bucket_lanes);
     if (kPartial) partial_bits |= partial_frame_hits(hits, search, bucket);
   } while (buckets != 0);
@@ -108,8 +111,7 @@ void confirm_frame_hits(const char* text, std::size_t size, const MultiSearch& s
     const std::size_t p = candidates[hits.entries[h] >> 32];
     for (auto lanes = static_cast<std::uint32_t>(hits.entries[h]); lanes != 0; lanes &= lanes - 1) {
       const auto bit = static_cast<unsigned>(__builtin_ctz(lanes));
-      // lane_of is its own inverse: the lane's needle.
-      const BucketNeedle& needle = search.needles[search.bucket_begin[bit / 4] + lane_of(bit % 4)];
+      const BucketNeedle& needle = search.needles[search.bucket_begin[bit / 4] + bit % 4];
       const std::size_t start = p - needle.offset;  // wraps when p < offset: out of bounds
       counts[needle.slot] += p >= needle.offset && start + needle.length <= size &&
                              equal_bytes(text + start, needle.bytes, needle.length);
@@ -122,7 +124,7 @@ void confirm_frame_hits(const char* text, std::size_t size, const MultiSearch& s
 /// longer than the frame are compared whole where their frames match. Called once a tile,
 /// out of line: inlined, it had the compiler keep a value of its caller in memory across
 /// every candidate (1 % more instructions at 20 strings on the dense log).
-template <bool kPartial>
+template <bool kPartial, bool kOneWord>
 __attribute__((noinline, aligned(64))) void confirm_inside_avx2(
     const char* text, std::size_t begin, const MultiSearch& search, const std::uint8_t* bits,
     const std::uint32_t* candidates, std::size_t first, std::size_t last,
@@ -134,9 +136,10 @@ __attribute__((noinline, aligned(64))) void confirm_inside_avx2(
     const std::size_t chunk_end = last - i > kTallyCandidates ? i + kTallyCandidates : last;
     for (; i < chunk_end; ++i) {
       const std::size_t p = candidates[i];
-      unsigned buckets = bits[p - begin] & verified;
+      const unsigned buckets = bits[p - begin] & verified;
       const __m256i around = _mm256_broadcastsi128_si256(load_sse2(text + p - kFrameHalf));
-      const std::uint32_t partial_bits = tally_buckets<kPartial>(around, buckets, search, tally);
+      const std::uint32_t partial_bits =
+          tally_buckets<kPartial, kOneWord>(around, buckets, search, tally);
       if (kPartial) frame_hits.add(i, partial_bits);
     }
     add_tally(tally, totals);
@@ -174,7 +177,7 @@ QUILLSTONE_VECTOR_OP void confirm_candidates_avx2(
         continue;
       }
       const __m256i around = _mm256_broadcastsi128_si256(load_sse2(text + p - kFrameHalf));
-      frame_hits.add(i, tally_buckets<true>(around, buckets, search, tally));
+      frame_hits.add(i, tally_buckets<true, false>(around, buckets, search, tally));
       if (++tallied == kTallyCandidates) {
         add_tally(tally, totals);
         tally = _mm256_setzero_si256();
@@ -197,11 +200,14 @@ QUILLSTONE_VECTOR_OP void confirm_candidates_avx2(
     };
     for (std::size_t i = 0; i < first; ++i) needle_by_needle(i);
     if (search.partial != 0) {
-      confirm_inside_avx2<true>(text, begin, search, bits, candidates, first, last, totals,
-                                frame_hits);
+      confirm_inside_avx2<true, false>(text, begin, search, bits, candidates, first, last, totals,
+                                       frame_hits);
+    } else if (search.one_word) {
+      confirm_inside_avx2<false, true>(text, begin, search, bits, candidates, first, last, totals,
+                                       frame_hits);
     } else {
-      confirm_inside_avx2<false>(text, begin, search, bits, candidates, first, last, totals,
-                                 frame_hits);
+      confirm_inside_avx2<false, false>(text, begin, search, bits, candidates, first, last, totals,
+                                        frame_hits);
     }
     for (std::size_t i = last; i < count; ++i) needle_by_needle(i);
   }
