@@ -254,6 +254,71 @@ TEST_P(EachKernel, PlainLinesCountsAgreeWithTheScalarTwin) {
   }
 }
 
+// The one-byte count of every kernel against each needle's bytes counted one by one: needle
+// sets of 1 to 21 bytes, tallied and in classes of up to 8 needles (bytes with the top bit
+// set, the second byte of a double-byte character, 0x00) over texts at every offset and of
+// every length around whole registers, and over texts long enough for a tally to be
+// summed and for every bit plane, made of one needle's byte, where a counter that wrapped
+// would show.
+TEST_P(EachKernel, OneByteCountsAgreeWithEachByteCountedAlone) {
+  static const std::string kSets[] = {"a",
+                                      ",.:0123456789-/()[]=\x5c",
+                                      "\x5c",
+                                      "ab",
+                                      ",.:",
+                                      std::string("\x81\xff\0a", 4),
+                                      "01234567",
+                                      "012345678",
+                                      "0123456789",
+                                      "0123456789abcdefg",
+                                      ",.:0123456789-/()[]=x"};
+  const auto expect_counts = [&](std::string_view text, const ByteNeedles& needles,
+                                 const std::string& where) {
+    std::vector<std::uint64_t> got(needles.bytes.size() + 1, 7);
+    // In memory of its own size, where the sanitizer builds see any read past it.
+    const auto exact = std::make_unique<char[]>(text.size());
+    std::copy(text.begin(), text.end(), exact.get());
+    kernel_->count_bytes(exact.get(), text.size(), needles, got.data());
+    for (std::size_t i = 0; i < needles.bytes.size(); ++i) {
+      const auto alone =
+          static_cast<std::uint64_t>(std::count(text.begin(), text.end(), needles.bytes[i]));
+      ASSERT_EQ(got[i], 7 + alone) << kernel_->name << " needle " << i << " " << where;
+    }
+    ASSERT_EQ(got.back(), 7u) << kernel_->name << " " << where;  // counts only its own
+  };
+  constexpr std::uint32_t kSeed = 57;
+  std::mt19937 random(kSeed);
+  for (const std::string& bytes : kSets) {
+    const ByteNeedles needles = prepare_byte_needles(bytes);
+    // Needle bytes and others, at random: one text the offsets and lengths are cut from.
+    std::string pool;
+    for (std::size_t i = 0; i < 400; ++i)
+      pool += random() % 3 ? bytes[random() % bytes.size()] : static_cast<char>(random());
+    for (std::size_t front = 0; front < 64; ++front) {
+      for (std::size_t size = 0; size + front <= pool.size(); size += size < 140 ? 1 : 61) {
+        expect_counts(std::string_view(pool).substr(front, size), needles,
+                      "set " + testing::shown(bytes) + " seed " + std::to_string(kSeed) +
+                          " front " + std::to_string(front) + " size " + std::to_string(size) +
+                          " text " + testing::shown(pool.substr(front, size)));
+      }
+    }
+    // Texts of many registers, each its own: where every register were alike, adding one
+    // twice and another never would not show.
+    for (const std::size_t size : {1024u, 2047u, 4133u, 20000u}) {
+      std::string text;
+      for (std::size_t i = 0; i < size; ++i)
+        text += random() % 3 ? bytes[random() % bytes.size()] : static_cast<char>(random());
+      expect_counts(text, needles,
+                    "set " + testing::shown(bytes) + " seed " + std::to_string(kSeed) + " size " +
+                        std::to_string(size) + " text " + testing::shown(text));
+    }
+    for (const std::size_t size : {255u * 64, 255u * 64 + 1, 256u * 64, 70000u}) {
+      expect_counts(std::string(size, bytes[0]), needles,
+                    "set " + testing::shown(bytes) + " one byte, size " + std::to_string(size));
+    }
+  }
+}
+
 /// The line runs as the plain line-by-line model gives them: the lines of
 /// [0, lines_end), each ending at its LF, the last left open; a line holds the needle
 /// when a match lying in [0, size) starts in it.
