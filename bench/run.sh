@@ -8,16 +8,25 @@
 #   --quick        32 MiB files, 3 rounds of runs, once (a first look, not the figures)
 #   --size MIB     size of the generated files (default 256; a case may cap it)
 #   --runs N       rounds in each repeat of a case (default 7)
-#   --repeat N     times each case's rounds are run (default 3; 1 with --quick): each
-#                  figure is then the range of the N medians, and a target is met when
-#                  the range's top is within it
+#   --repeat N     passes over the cases asked for (default 3; 1 with --quick), each
+#                  timing every case's rounds once more: each figure is then the range
+#                  of the N medians, over the drift of the whole run, and a target is
+#                  met when the range's top is within it. A line on standard error
+#                  tells each case as it is timed; the table follows the last pass
 #   --build DIR    where quillstone and the bench programs are (default build/default)
 #   --cpu N        the CPU that one-core cases run on (default 0)
-#   --clean        delete each generated file once its cases are done
+#   --clean        delete each generated file once the last pass is done with it
 #   --peer         time bench/hs_count.cpp too (built where Hyperscan is installed) on
 #                  the one-core cases without options: the peer column
+#   --base DIR     time DIR/quillstone too, another build (main's, say), in the same
+#                  rounds: the x base column, this build's time over that one's (the
+#                  rounds' orders come round every 4, so give --runs 4, 8 or 12)
 #   --list         list the cases and exit
 #   --commands     print the commands that count each case (and make its file) and exit
+#   --instructions count each case once under valgrind's callgrind instead of timing it,
+#                  and print quillstone's instructions per byte of the file: a second
+#                  witness that other work on the machine does not move (valgrind's CPU
+#                  has no AVX-512, so the counts are of the AVX2 kernel and below)
 #
 # Names and families may be shell patterns (dense-*, 'shared*'); without any, every case
 # runs. A bare number is taken as --size and a build directory as --build, as before.
@@ -34,6 +43,7 @@
 #   target      the case's target (see bench/cases.txt) and whether the top of the
 #               range meets it; for a rel target, the range of the quotients as well
 #   peer        with --peer, the peer's time over `wc -l`'s
+#   x base      with --base, quillstone's time over the base build's, round by round
 # Before a case is timed, its row is checked against the straightforward design
 # (bench/plain_count.cpp), from one core and from all cores. Targets are reported, not
 # asserted: the exit status is 1 only when a row differs or a program fails.
@@ -48,8 +58,10 @@ build=build/default
 cpu=0
 clean=false
 peer=false
+base=""
 list=false
 commands=false
+instructions=false
 selectors=()
 while [ $# -gt 0 ]; do
   case $1 in
@@ -61,8 +73,10 @@ while [ $# -gt 0 ]; do
     --cpu) cpu=$2; shift ;;
     --clean) clean=true ;;
     --peer) peer=true ;;
+    --base) base=$2; shift ;;
     --list) list=true ;;
     --commands) commands=true ;;
+    --instructions) instructions=true ;;
     -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     -*) echo "bench: unknown option $1 (see bench/run.sh --help)" >&2; exit 2 ;;
     *[!0-9]*) if [ -x "$1/quillstone" ]; then build=$1; else selectors+=("$1"); fi ;;
@@ -78,6 +92,10 @@ done
 for tool in "$quillstone" "$build/make_log" "$build/plain_count" "$build/measure" "$build/print_argc" "$build/read_only"; do
   [ -x "$tool" ] || { echo "bench: $tool is missing; build with: cmake --preset default && cmake --build --preset default" >&2; exit 2; }
 done
+if [ -n "$base" ] && [ ! -x "$base/quillstone" ]; then
+  echo "bench: --base needs a build directory with quillstone in it" >&2
+  exit 2
+fi
 if $peer && [ ! -x "$build/hs_count" ]; then
   echo "bench: --peer needs $build/hs_count, built where libhyperscan-dev is installed" >&2
   exit 2
@@ -218,21 +236,25 @@ check_rows() {
 # `read_ratio` (quillstone ÷ the copy), `copy_ratio` (the copy ÷ `wc -l`), `wc_seconds`
 # and `q_seconds` (medians) and `peak_kib` (the largest peak resident memory of
 # quillstone's runs). With `with_peer` set, each round also times the peer and
-# `peer_ratio` is its median ratio to `wc -l`.
+# `peer_ratio` is its median ratio to `wc -l`; with `base` set, the base build's
+# quillstone too, and `base_ratio` is the median of quillstone ÷ the base.
 time_pairs() {
   local cpus=$1 file=$2; shift 2
-  local k step w q r p out kib ratios=() read_ratios=() copy_ratios=() ws=() qs=() peer_ratios=()
-  local copy=("$build/read_only" "$file") orders=("w q r" "q r w" "r w q")
+  local k step w q r p bq out kib ratios=() read_ratios=() copy_ratios=() ws=() qs=() peer_ratios=()
+  local base_ratios=() copy=("$build/read_only" "$file") orders=("w q r" "q r w" "r w q")
+  # With a base, quillstone and the base each follow `wc -l` and the copy alike often.
+  [ -n "$base" ] && orders=("w q r b" "w b r q" "r q w b" "r b w q")
   [ "$cpus" = 1 ] || copy=("$build/read_only" -t "$file")
-  peak_kib=0 peer_ratio=-
+  peak_kib=0 peer_ratio=- base_ratio=-
   for ((k = 0; k < runs; k++)); do
     out=-o/dev/null
     ((k == 0)) && out=-o$row_file  # the first run keeps its row for the check
-    for step in ${orders[k % 3]}; do
+    for step in ${orders[k % ${#orders[@]}]}; do
       case $step in
         w) w=$(on "$cpus" wc -l "$file") ;;
         q) q=$(on "$cpus" "$out" "$quillstone" "-f$file" "$@") || q="$q fail" ;;
         r) r=$(on "$cpus" "${copy[@]}") || { echo "bench: the copy alone failed on $file" >&2; exit 2; } ;;
+        b) bq=$(on "$cpus" "$base/quillstone" "-f$file" "$@") || bq="$bq fail" ;;
       esac
     done
     w=${w%% *} r=${r%% *}
@@ -240,6 +262,7 @@ time_pairs() {
     ratios+=("$(awk -v a="${q%% *}" -v b="$w" 'BEGIN {print a / b}')")
     read_ratios+=("$(awk -v a="${q%% *}" -v b="$r" 'BEGIN {print a / b}')")
     copy_ratios+=("$(awk -v a="$r" -v b="$w" 'BEGIN {print a / b}')")
+    [ -n "$base" ] && base_ratios+=("$(awk -v a="${q%% *}" -v b="${bq%% *}" 'BEGIN {print a / b}')")
     read -r _ kib _ <<< "$q"
     ((kib > peak_kib)) && peak_kib=$kib
     if [ -n "$with_peer" ]; then
@@ -248,6 +271,7 @@ time_pairs() {
     fi
   done
   [ -n "$with_peer" ] && peer_ratio=$(printf '%s\n' "${peer_ratios[@]}" | median)
+  [ -n "$base" ] && base_ratio=$(printf '%s\n' "${base_ratios[@]}" | median)
   ratio=$(printf '%s\n' "${ratios[@]}" | median)
   read_ratio=$(printf '%s\n' "${read_ratios[@]}" | median)
   copy_ratio=$(printf '%s\n' "${copy_ratios[@]}" | median)
@@ -306,6 +330,27 @@ if $commands; then
   exit 0
 fi
 
+# The instructions quillstone executes on each case, as callgrind counts them (the
+# kernel's copy of the file is not among them).
+if $instructions; then
+  command -v valgrind > /dev/null || { echo "bench: --instructions needs valgrind" >&2; exit 2; }
+  echo "instructions of quillstone under callgrind (AVX2 kernel and below), files of $size_mib MiB (a case may cap it)"
+  printf '%-20s %-10s %8s %14s %9s\n' case family "file MiB" instructions "per byte"
+  for i in "${!names[@]}"; do
+    [ -n "${wanted[$i]:-}" ] && [ "${targets[i]%% *}" != startup ] || continue
+    file=$(file_of "$i")
+    case_arguments "$i"
+    pin=()
+    [ "${cpus_of[i]}" = 1 ] && pin=(taskset -c "$cpu")
+    count=$("${pin[@]}" valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+      "$quillstone" "-f$file" "${arguments[@]}" 2>&1 > /dev/null | sed -n 's/.*Collected : *//p')
+    [ -n "$count" ] || { echo "bench: callgrind counted nothing for ${names[i]}" >&2; exit 2; }
+    awk -v n="${names[i]}" -v f="${families[i]}" -v c="$count" -v b="$(stat -c %s "$file")" \
+      'BEGIN {printf "%-20s %-10s %8.0f %14.0f %9.3f\n", n, f, b / 1048576, c, c / b}'
+  done
+  exit 0
+fi
+
 # ---- the run ---------------------------------------------------------------------------
 
 # shown RATIO...: the lowest and highest of the ratios ("1.02-1.10"), or the one ratio.
@@ -316,6 +361,8 @@ shown() {
     END { print (f(low) == f(high)) ? f(low) : f(low) "-" f(high) }'
 }
 top() { printf '%s\n' "$@" | sort -g | tail -n 1; }
+# seconds TIME...: the median of the times, to a tenth of a millisecond.
+seconds() { printf '%s\n' "$@" | median | awk '{printf "%.4f", $1}'; }
 # quotients "A..." "B...": each of the ratios A over the ratio B of the same repeat.
 quotients() {
   local a b k
@@ -329,42 +376,64 @@ if (($(nproc) < 8)); then echo "note: the all-cores targets are meant for 8 CPUs
 echo "files: $size_mib MiB (a case may cap it); medians of $runs rounds, repeated $repeat times (ranges: lowest-highest median)"
 echo "x wc -l = quillstone ÷ wc -l, x read = quillstone ÷ the copy alone, read/wc = the copy alone ÷ wc -l"
 echo
-fmt='%-20s %-10s %7s %7s %-11s %-11s %-9s %-32s %-5s %8s %7s %-6s %s\n'
-# shellcheck disable=SC2059  # the format is kept in one place
-printf "$fmt" case family "wc -l s" "quill s" "x wc -l" "x read" "read/wc" target verdict "peak KiB" \
-  "plain s" rows peer
-
-declare -A ratios_of=()
-peak_one_core=0
-missed=()
+fmt='%-20s %-10s %7s %7s %-11s %-11s %-9s %-32s %-5s %8s %7s %-6s %-9s %s\n'
+# The measuring passes: each repeat is a pass over every case asked for, so that a range
+# spans the machine's drift over the whole run, not over one case's few seconds. The
+# figures of case I gather in the lists below, a word per pass.
+declare -A ratios_by=() reads_by=() copies_by=() wcs_by=() qs_by=() peers_by=() bases_by=() peak_by=()
+declare -A rows_by=() plain_by=()
 # Cases in the order of cases.txt; a file is generated when a case first needs it.
 order=()
 for i in "${!names[@]}"; do [ -n "${wanted[$i]:-}" ] && order+=("$i"); done
-for i in "${order[@]}"; do
-  file=$(file_of "$i")
-  cat "$file" > /dev/null  # warm the page cache
-  case_arguments "$i"
-  read -r kind a b <<< "${targets[i]}"
-  with_peer=""
-  $peer && [ "$kind" != startup ] && [ "${options[i]}" = - ] && [ "${cpus_of[i]}" = 1 ] && with_peer=1
-  all_ratios=() all_reads=() all_copies=() all_ws=() all_qs=() all_peers=() case_peak=0
-  for ((round = 0; round < repeat; round++)); do
+for ((round = 1; round <= repeat; round++)); do
+  for i in "${order[@]}"; do
+    file=$(file_of "$i")
+    cat "$file" > /dev/null  # warm the page cache
+    case_arguments "$i"
+    kind=${targets[i]%% *}
+    with_peer=""
+    $peer && [ "$kind" != startup ] && [ "${options[i]}" = - ] && [ "${cpus_of[i]}" = 1 ] && with_peer=1
     if [ "$kind" = startup ]; then
       time_startup "$file" "${arguments[@]}"
+      read_ratio=- copy_ratio=- peer_ratio=- base_ratio=-
+      ((round == 1)) && { on 1 "-o$row_file" "$quillstone" "-f$file" "${arguments[@]}" > /dev/null || true; }
     else
       time_pairs "${cpus_of[i]}" "$file" "${arguments[@]}"
-      all_reads+=("$read_ratio") all_copies+=("$copy_ratio")
     fi
-    all_ratios+=("$ratio") all_ws+=("$wc_seconds") all_qs+=("$q_seconds") all_peers+=("$peer_ratio")
-    ((peak_kib > case_peak)) && case_peak=$peak_kib
+    ratios_by[$i]+=" $ratio" reads_by[$i]+=" $read_ratio" copies_by[$i]+=" $copy_ratio"
+    wcs_by[$i]+=" $wc_seconds" qs_by[$i]+=" $q_seconds" peers_by[$i]+=" $peer_ratio"
+    bases_by[$i]+=" $base_ratio"
+    ((peak_kib > ${peak_by[$i]:-0})) || peak_kib=${peak_by[$i]:-0}
+    peak_by[$i]=$peak_kib
+    if ((round == 1)); then  # the row of the first run of the first pass
+      rows_by[$i]=ok
+      check_rows "${cpus_of[i]}" "$file" "${arguments[@]}" || rows_by[$i]=DIFFER
+      plain_by[$i]=$plain_seconds
+    fi
+    echo "bench: pass $round of $repeat: ${names[i]} $(shown "$ratio") x wc -l" >&2
+    if $clean && ((round == repeat)); then
+      # Delete the file once no later case needs it.
+      later=false
+      for j in "${order[@]}"; do
+        ((j > i)) && [ "${files[j]}" = "${files[i]}" ] && later=true
+      done
+      $later || rm -f "$file"
+    fi
   done
-  if [ "$kind" = startup ]; then
-    on 1 "-o$row_file" "$quillstone" "-f$file" "${arguments[@]}" > /dev/null || true
-  fi
-  rows=ok
-  check_rows "${cpus_of[i]}" "$file" "${arguments[@]}" || rows=DIFFER
+done
+
+# The table.
+# shellcheck disable=SC2059  # the format is kept in one place
+printf "$fmt" case family "wc -l s" "quill s" "x wc -l" "x read" "read/wc" target verdict "peak KiB" \
+  "plain s" rows peer "x base"
+declare -A ratios_of=()
+peak_one_core=0
+missed=()
+for i in "${order[@]}"; do
+  read -r kind a b <<< "${targets[i]}"
+  read -r -a all_ratios <<< "${ratios_by[$i]}"
   ratios_of[${names[i]}]="${all_ratios[*]}"
-  [ "${cpus_of[i]}" = 1 ] && ((case_peak > peak_one_core)) && peak_one_core=$case_peak
+  [ "${cpus_of[i]}" = 1 ] && ((${peak_by[$i]} > peak_one_core)) && peak_one_core=${peak_by[$i]}
   case $kind in
     le) target="<= $a"; result=$(verdict "$(top "${all_ratios[@]}")" "$a") ;;
     startup) target="<= $a x print_argc"; result=$(verdict "$(top "${all_ratios[@]}")" "$a") ;;
@@ -377,25 +446,21 @@ for i in "${order[@]}"; do
     *) target=-; result=- ;;
   esac
   [ "$result" = FAIL ] && missed+=("${names[i]}")
-  reads=- copies=- peak_shown=$case_peak peer_shown=-
+  reads=- copies=- peak_shown=${peak_by[$i]} peer_shown=- base_shown=-
   if [ "$kind" = startup ]; then
     peak_shown=-
   else
-    reads=$(shown "${all_reads[@]}") copies=$(shown "${all_copies[@]}")
+    # shellcheck disable=SC2086  # a case's figures are words
+    reads=$(shown ${reads_by[$i]}) copies=$(shown ${copies_by[$i]})
   fi
-  [ -n "$with_peer" ] && peer_shown=$(shown "${all_peers[@]}")
-  # shellcheck disable=SC2059
-  printf "$fmt" "${names[i]}" "${families[i]}" "$(printf '%s\n' "${all_ws[@]}" | median)" \
-    "$(printf '%s\n' "${all_qs[@]}" | median)" "$(shown "${all_ratios[@]}")" "$reads" "$copies" \
-    "$target" "$result" "$peak_shown" "$plain_seconds" "$rows" "$peer_shown"
-  if $clean; then
-    # Delete the file once no later case needs it.
-    later=false
-    for j in "${order[@]}"; do
-      ((j > i)) && [ "${files[j]}" = "${files[i]}" ] && later=true
-    done
-    $later || rm -f "$file"
-  fi
+  # shellcheck disable=SC2086
+  [[ ${peers_by[$i]} == *[0-9]* ]] && peer_shown=$(shown ${peers_by[$i]})
+  # shellcheck disable=SC2086
+  [[ ${bases_by[$i]} == *[0-9]* ]] && base_shown=$(shown ${bases_by[$i]})
+  # shellcheck disable=SC2059,SC2086
+  printf "$fmt" "${names[i]}" "${families[i]}" "$(seconds ${wcs_by[$i]})" \
+    "$(seconds ${qs_by[$i]})" "$(shown "${all_ratios[@]}")" "$reads" "$copies" \
+    "$target" "$result" "$peak_shown" "${plain_by[$i]}" "${rows_by[$i]}" "$peer_shown" "$base_shown"
 done
 
 # Fewer strings never take more than 1.1 times as long as more of the same strings: each
