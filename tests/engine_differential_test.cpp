@@ -207,6 +207,28 @@ std::string random_few_letters_input(std::mt19937& random) {
   return input;
 }
 
+/// One-byte strings, counted apart from the others, beside a few longer ones: a lone CR,
+/// whose matches before an LF read as nothing, and bytes that also stand second in a
+/// double-byte character of random_punctuated_input.
+const OptionPool kOneByteStrings{{",", ".", ":", "0", "1", "9", "-", "/", "[", "]", "\x5c", "\xa0",
+                                  "=", "a", "\r", "12", "ID=", "ERROR", "\x95\x5c"},
+                                 1,
+                                 20,
+                                 {"ID=", "=", "1"}};
+
+/// random_input with times, numbers, brackets and double-byte characters put in here and
+/// there, for the strings of kOneByteStrings.
+std::string random_punctuated_input(std::mt19937& random) {
+  static const char* const kPieces[] = {
+      "12:30:05", "[1]", "0,5.", "-/", "\x82\xa0\x82\xa2", "\x95\x5c\x8e\xa6", "\x81\x5b"};
+  std::string input = random_input(random);
+  for (int i = static_cast<int>(random() % 300); i > 0; --i) {
+    const std::size_t at = input.empty() ? 0 : random() % input.size();
+    input.insert(at, kPieces[random() % std::size(kPieces)]);
+  }
+  return input;
+}
+
 PlainOptions random_options(std::mt19937& random, const OptionPool& pool) {
   PlainOptions options;
   const int count = pool.fewest_strings +
@@ -258,6 +280,10 @@ TEST(EngineAgainstReference, RandomRunsWithStringsAlikeButForOneByte) {
 
 TEST(EngineAgainstReference, RandomTextsOfAFewLetters) {
   expect_random_rounds_match(2626, 60, kFewLetterStrings, random_few_letters_input);
+}
+
+TEST(EngineAgainstReference, RandomInputsWithOneByteStrings) {
+  expect_random_rounds_match(3131, 150, kOneByteStrings, random_punctuated_input);
 }
 
 TEST(EngineAgainstReference, RandomInputs) {

@@ -106,19 +106,23 @@ TEST_P(EachKernel, ShapeFindsSpecialBytesLineEndsAndLongLines) {
     for (const char special : {'\0', '\x1a'}) {
       std::string with_special = text;
       with_special[at] = special;
-      const BlockShape shape = kernel->scan_shape(with_special.data(), with_special.size());
+      const BlockShape shape =
+          kernel->scan_shape(with_special.data(), with_special.size(), kLongLine);
       EXPECT_EQ(shape.first_special, at) << kernel->name;
       EXPECT_EQ(shape.after_last_lf, at > 3 ? 4u : 0u) << kernel->name << " at " << at;
       EXPECT_EQ(shape.long_line_start, with_special.size()) << kernel->name;
     }
   }
-  // A line of exactly 1023 bytes is fine; 1024 bytes before the LF make a long line.
+  // A line of exactly 1023 bytes is fine; 1024 bytes before the LF make a long line, or
+  // 1025 where the scan is asked to take lines as long from there.
   for (std::size_t start = 0; start < 70; ++start) {
-    for (const std::size_t length : {1023u, 1024u}) {
+    for (const auto& [length, long_line] :
+         {std::pair{1023u, kLongLine}, std::pair{1024u, kLongLine}, std::pair{1024u, kLongLine + 1},
+          std::pair{1025u, kLongLine + 1}}) {
       const std::string text = std::string(start, '\n') + std::string(length, 'x') + "\nab\n";
-      const BlockShape shape = kernel->scan_shape(text.data(), text.size());
+      const BlockShape shape = kernel->scan_shape(text.data(), text.size(), long_line);
       EXPECT_EQ(shape.first_special, text.size()) << kernel->name;
-      if (length == 1023) {
+      if (length < long_line) {
         EXPECT_EQ(shape.long_line_start, text.size()) << kernel->name << " start " << start;
         EXPECT_EQ(shape.after_last_lf, text.size()) << kernel->name << " start " << start;
       } else {
@@ -129,8 +133,9 @@ TEST_P(EachKernel, ShapeFindsSpecialBytesLineEndsAndLongLines) {
   }
 }
 
-// The vector shape scans against the scalar one on random texts: short and long lines,
-// now and then a special byte, so that windows of every kind follow each other.
+// The vector shape scans against the scalar one on random texts: short lines, lines of
+// half a span to a record and just past it (LF-free spans between lines), long lines, now
+// and then a special byte, so that windows of every kind follow each other.
 TEST_P(EachKernel, ShapeScansAgreeWithTheScalarTwin) {
   const SearchKernel* const kernel = kernel_;
   for (int round = 0; round < 2000; ++round) {
@@ -139,16 +144,20 @@ TEST_P(EachKernel, ShapeScansAgreeWithTheScalarTwin) {
     const int lines = static_cast<int>(random() % 40);
     for (int i = 0; i < lines; ++i) {
       const unsigned kind = random() % 10;
-      const std::size_t length = kind == 0 ? 1000 + random() % 1100 : random() % 120;
+      const std::size_t length = kind == 0   ? 1000 + random() % 1100
+                                 : kind <= 2 ? 500 + random() % 540
+                                             : random() % 120;
       text.append(length, 'x');
       if (length > 0 && random() % 200 == 0)
         text[text.size() - 1 - random() % length] = random() % 2 ? '\0' : '\x1a';
       if (random() % 8 != 0) text += '\n';
     }
-    const BlockShape expected = scalar_kernel().scan_shape(text.data(), text.size());
-    const BlockShape got = kernel->scan_shape(text.data(), text.size());
+    const std::size_t long_line = kLongLine + round % 2;
+    const BlockShape expected = scalar_kernel().scan_shape(text.data(), text.size(), long_line);
+    const BlockShape got = kernel->scan_shape(text.data(), text.size(), long_line);
     const std::string where = std::string(kernel->name) + " seed 42 round " +
-                              std::to_string(round) + " text " + testing::shown(text);
+                              std::to_string(round) + " long from " + std::to_string(long_line) +
+                              " text " + testing::shown(text);
     ASSERT_EQ(got.first_special, expected.first_special) << where;
     ASSERT_EQ(got.long_line_start, expected.long_line_start) << where;
     ASSERT_EQ(got.after_last_lf, expected.after_last_lf) << where;
@@ -156,10 +165,13 @@ TEST_P(EachKernel, ShapeScansAgreeWithTheScalarTwin) {
 }
 
 // A long line that stops the windows, then a special byte or an LF at every offset of
-// the steps that go through it and past it, against the scalar twin.
+// the steps that go through it and past it, against the scalar twin, with lines long from
+// 1024 bytes and from 1025.
 TEST_P(EachKernel, ShapeScansAgreeAtEveryOffsetAfterALongLine) {
   const SearchKernel* const kernel = kernel_;
-  for (const std::size_t long_length : {1023u, 1024u, 1500u}) {
+  for (const auto& [long_length, long_line] :
+       {std::pair{1023u, kLongLine}, std::pair{1024u, kLongLine}, std::pair{1500u, kLongLine},
+        std::pair{1024u, kLongLine + 1}, std::pair{1025u, kLongLine + 1}}) {
     for (const char odd : {'\0', '\x1a', '\n'}) {
       for (std::size_t offset = 0; offset < 1400; offset += 7) {
         std::string text = std::string(70, 'a') + "\n" + std::string(600, 'b') + "\n";
@@ -167,10 +179,11 @@ TEST_P(EachKernel, ShapeScansAgreeAtEveryOffsetAfterALongLine) {
         text += std::string(90, 'd') + "\n" + std::string(900, 'e');
         const std::size_t at = 600 + offset;
         if (at < text.size()) text[at] = odd;
-        const BlockShape expected = scalar_kernel().scan_shape(text.data(), text.size());
-        const BlockShape got = kernel->scan_shape(text.data(), text.size());
+        const BlockShape expected = scalar_kernel().scan_shape(text.data(), text.size(), long_line);
+        const BlockShape got = kernel->scan_shape(text.data(), text.size(), long_line);
         const std::string where = std::string(kernel->name) + " line " +
-                                  std::to_string(long_length) + " at " + std::to_string(at);
+                                  std::to_string(long_length) + " long from " +
+                                  std::to_string(long_line) + " at " + std::to_string(at);
         ASSERT_EQ(got.first_special, expected.first_special) << where;
         ASSERT_EQ(got.long_line_start, expected.long_line_start) << where;
         ASSERT_EQ(got.after_last_lf, expected.after_last_lf) << where;
@@ -237,6 +250,71 @@ TEST_P(EachKernel, PlainLinesCountsAgreeWithTheScalarTwin) {
       const PlainLinesCount got = kernel->count_in_plain_lines(text.data(), text.size(), needle);
       ASSERT_EQ(got.lines_end, expected.lines_end) << kernel->name << " " << where;
       ASSERT_EQ(got.matches, expected.matches) << kernel->name << " " << where;
+    }
+  }
+}
+
+// The one-byte count of every kernel against each needle's bytes counted one by one: needle
+// sets of 1 to 21 bytes, tallied and in classes of up to 8 needles (bytes with the top bit
+// set, the second byte of a double-byte character, 0x00) over texts at every offset and of
+// every length around whole registers, and over texts long enough for a tally to be
+// summed and for every bit plane, made of one needle's byte, where a counter that wrapped
+// would show.
+TEST_P(EachKernel, OneByteCountsAgreeWithEachByteCountedAlone) {
+  static const std::string kSets[] = {"a",
+                                      ",.:0123456789-/()[]=\x5c",
+                                      "\x5c",
+                                      "ab",
+                                      ",.:",
+                                      std::string("\x81\xff\0a", 4),
+                                      "01234567",
+                                      "012345678",
+                                      "0123456789",
+                                      "0123456789abcdefg",
+                                      ",.:0123456789-/()[]=x"};
+  const auto expect_counts = [&](std::string_view text, const ByteNeedles& needles,
+                                 const std::string& where) {
+    std::vector<std::uint64_t> got(needles.bytes.size() + 1, 7);
+    // In memory of its own size, where the sanitizer builds see any read past it.
+    const auto exact = std::make_unique<char[]>(text.size());
+    std::copy(text.begin(), text.end(), exact.get());
+    kernel_->count_bytes(exact.get(), text.size(), needles, got.data());
+    for (std::size_t i = 0; i < needles.bytes.size(); ++i) {
+      const auto alone =
+          static_cast<std::uint64_t>(std::count(text.begin(), text.end(), needles.bytes[i]));
+      ASSERT_EQ(got[i], 7 + alone) << kernel_->name << " needle " << i << " " << where;
+    }
+    ASSERT_EQ(got.back(), 7u) << kernel_->name << " " << where;  // counts only its own
+  };
+  constexpr std::uint32_t kSeed = 57;
+  std::mt19937 random(kSeed);
+  for (const std::string& bytes : kSets) {
+    const ByteNeedles needles = prepare_byte_needles(bytes);
+    // Needle bytes and others, at random: one text the offsets and lengths are cut from.
+    std::string pool;
+    for (std::size_t i = 0; i < 400; ++i)
+      pool += random() % 3 ? bytes[random() % bytes.size()] : static_cast<char>(random());
+    for (std::size_t front = 0; front < 64; ++front) {
+      for (std::size_t size = 0; size + front <= pool.size(); size += size < 140 ? 1 : 61) {
+        expect_counts(std::string_view(pool).substr(front, size), needles,
+                      "set " + testing::shown(bytes) + " seed " + std::to_string(kSeed) +
+                          " front " + std::to_string(front) + " size " + std::to_string(size) +
+                          " text " + testing::shown(pool.substr(front, size)));
+      }
+    }
+    // Texts of many registers, each its own: where every register were alike, adding one
+    // twice and another never would not show.
+    for (const std::size_t size : {1024u, 2047u, 4133u, 20000u}) {
+      std::string text;
+      for (std::size_t i = 0; i < size; ++i)
+        text += random() % 3 ? bytes[random() % bytes.size()] : static_cast<char>(random());
+      expect_counts(text, needles,
+                    "set " + testing::shown(bytes) + " seed " + std::to_string(kSeed) + " size " +
+                        std::to_string(size) + " text " + testing::shown(text));
+    }
+    for (const std::size_t size : {255u * 64, 255u * 64 + 1, 256u * 64, 70000u}) {
+      expect_counts(std::string(size, bytes[0]), needles,
+                    "set " + testing::shown(bytes) + " one byte, size " + std::to_string(size));
     }
   }
 }

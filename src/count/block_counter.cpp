@@ -102,6 +102,7 @@ bool BlockCounter::counts_one_string_alone() const {
   const auto& strings = request_.patterns.strings;
   return kernel_.count_in_plain_lines != nullptr && raw_search_allowed_ && !searches_->one_pass &&
          !request_.longest_run && !request_.values && strings.size() == 1 && !strings[0].empty() &&
+         searches_->byte_slot_of[0] == BlockSearches::kNoSlot &&  // a byte: counted apart
          !ends_in_cr(strings[0]);  // whose matches at a dropped CR this count cannot take off
 }
 
@@ -184,6 +185,9 @@ BlockCounter::LinePlan BlockCounter::line_plan() const {
   // counted with the plain lines around it. A line of exactly one record's length (a CR
   // before its LF aside) has no cut inside it: the record after it is its LF alone.
   plan.records_as_lines = !request_.longest_run && !request_.values;
+  // Its LF alone is the record after it, which holds nothing then: over lines of 1024
+  // bytes and an LF, each stopping the shape scan took 1.1 times as long as lines of 1023.
+  plan.long_line = plan.records_as_lines ? kLongLine + 1 : kLongLine;
   // Scanning the shape a chunk at a time pays where the lines around string 1's or the
   // marker's matches are looked at after the searches: they are then still in the L1
   // cache. Without that, or with the one pass, the chunks only add their own cost; a run
@@ -226,7 +230,7 @@ BlockCounter::LinesStop BlockCounter::pass_plain_lines(BlockWalk& walk, const Li
   // it, or where the rest is little more, the rest is scanned whole.
   BlockShape shape;
   if (chunk != 0 && rest_size >= 2 * chunk) {
-    shape = kernel_.scan_shape(rest, chunk);
+    shape = kernel_.scan_shape(rest, chunk, plan.long_line);
     const bool plain_chunk = shape.first_special == chunk && shape.long_line_start == chunk;
     if (plain_chunk && shape.after_last_lf != 0) {
       walk.at += shape.after_last_lf;
@@ -234,14 +238,14 @@ BlockCounter::LinesStop BlockCounter::pass_plain_lines(BlockWalk& walk, const Li
       return LinesStop::ChunkEnd;
     }
     if (plain_chunk) {
-      shape = kernel_.scan_shape(rest, rest_size);
+      shape = kernel_.scan_shape(rest, rest_size, plan.long_line);
     } else {
       // What stopped the scan is in the chunk; the other was not met.
       if (shape.first_special == chunk) shape.first_special = rest_size;
       if (shape.long_line_start == chunk) shape.long_line_start = rest_size;
     }
   } else {
-    shape = kernel_.scan_shape(rest, rest_size);
+    shape = kernel_.scan_shape(rest, rest_size, plan.long_line);
   }
   walk.at += shape.after_last_lf;
   if (shape.long_line_start < rest_size) return LinesStop::LongLine;
@@ -367,8 +371,9 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
   // over the whole text after the tiles.
   for (std::size_t tile = 0; tile < size; tile += kTileSize) {
     const std::size_t tile_end = std::min(size, tile + kTileSize);
+    count_one_byte_strings(text + tile, tile_end - tile);
     for (std::size_t k = runs_by_steps ? 1 : 0; k < strings.size(); ++k) {
-      if (strings[k].empty()) continue;
+      if (strings[k].empty() || searches_->byte_slot_of[k] != BlockSearches::kNoSlot) continue;
       const bool need_positions = k == 0 && runs_wanted;
       const std::size_t found =
           find_in_tile(text, size, tile, tile_end, searches_->needles[k],
@@ -388,6 +393,7 @@ void BlockCounter::count_lines(const char* text, std::size_t size) {
   } else if (runs_wanted) {
     update_runs(text, size, run_matches);
   }
+  add_one_byte_totals(results_);
 }
 
 void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, bool runs_wanted,
@@ -407,6 +413,7 @@ void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, b
     const std::size_t tile_end = std::min(size, tile + kMaxTile);
     if (slot_count_ != 0)  // else every string is empty: only the marker is searched
       kernel_.scan_tile(text, size, tile, tile_end, searches_->multi, *memory_.scratch, counts);
+    count_one_byte_strings(text + tile, tile_end - tile);
     if (runs_wanted && !runs_by_steps) {
       run_matches += find_in_tile(text, size, tile, tile_end, searches_->run_needle,
                                   memory_.run_positions, run_matches);
@@ -414,6 +421,7 @@ void BlockCounter::count_lines_in_one_pass(const char* text, std::size_t size, b
     if (values_wanted) values_wanted = collect_tile_values(text, size, tile, tile_end);
   }
   add_one_pass_totals(results_, true);
+  add_one_byte_totals(results_);
   if (runs_by_steps) {
     follow_runs(text, size, searches_->run_needle);
   } else if (runs_wanted) {
@@ -440,6 +448,21 @@ void BlockCounter::add_one_pass_totals(CountResults& results, bool raw) {
     if (before_lf_slot_of[k] != BlockSearches::kNoSlot)
       results.occurrences[k] -= static_cast<std::int64_t>(slot_counts_[before_lf_slot_of[k]]);
   }
+}
+
+void BlockCounter::count_one_byte_strings(const char* text, std::size_t size) {
+  if (!searches_->bytes.bytes.empty())
+    kernel_.count_bytes(text, size, searches_->bytes, byte_counts_.data());
+}
+
+void BlockCounter::add_one_byte_totals(CountResults& results) {
+  if (searches_->bytes.bytes.empty()) return;
+  const std::vector<std::uint32_t>& byte_slot_of = searches_->byte_slot_of;
+  for (std::size_t k = 0; k < byte_slot_of.size(); ++k) {
+    if (byte_slot_of[k] != BlockSearches::kNoSlot)
+      results.occurrences[k] += static_cast<std::int64_t>(byte_counts_[byte_slot_of[k]]);
+  }
+  std::fill_n(byte_counts_.begin(), searches_->bytes.bytes.size(), 0);
 }
 
 std::size_t BlockCounter::find_in_tile(const char* text, std::size_t size, std::size_t tile,
@@ -548,7 +571,9 @@ void BlockCounter::add_matches(std::string_view text, CountResults& results) {
   if (!text.empty() && slot_count_ != 0)
     kernel_.scan_tile(copy, text.size(), 0, text.size(), searches_->multi, *memory_.scratch,
                       counts);
+  count_one_byte_strings(text.data(), text.size());
   add_one_pass_totals(results, false);
+  add_one_byte_totals(results);
 }
 
 }  // namespace quillstone

@@ -107,6 +107,9 @@ class BlockCounter : private StringCounter {
   struct LinePlan {
     /// Long lines counted with the plain lines around them (see count_long_line).
     bool records_as_lines;
+    /// Bytes before its LF from which a line is long: with records_as_lines, a line of
+    /// exactly a record's length is counted as a plain line, which it then is.
+    std::size_t long_line;
     /// The shape scanned a chunk at a time (see pass_plain_lines).
     bool chunked;
     /// The one string counted in the pass that finds where the plain lines stop.
@@ -155,6 +158,11 @@ class BlockCounter : private StringCounter {
   std::size_t find_in_tile(const char* text, std::size_t size, std::size_t tile,
                            std::size_t tile_end, const NeedleSearch& needle,
                            std::uint32_t* positions, std::size_t stored) const;
+  /// Counts the one-byte strings in [text, text + size) into byte_counts_, when there are
+  /// any: called over each tile of the other searches, while it is in the L1 cache.
+  void count_one_byte_strings(const char* text, std::size_t size);
+  /// Adds byte_counts_ to the totals of `results`, and clears them.
+  void add_one_byte_totals(CountResults& results);
   /// Whether string 1's run is followed a step at a time (follow_runs), not through its
   /// matches' positions (update_runs).
   bool runs_follow_steps() const;
@@ -197,6 +205,8 @@ class BlockCounter : private StringCounter {
   /// string that ends in CR, with an LF after it.
   std::array<std::uint64_t, 2 * kMaxPatterns> slot_counts_{};
   std::size_t slot_count_ = 0;
+  /// The one-byte count's counter per needle (BlockSearches::bytes).
+  std::array<std::uint64_t, kMaxPatterns> byte_counts_{};
   /// Non-empty only when the exact path stopped inside a record; the next block then
   /// begins inside that record and finishes it there.
   RecordAssembler assembler_;

@@ -30,11 +30,47 @@ void take_slots(const std::vector<std::string>& strings, const std::vector<std::
   }
 }
 
-/// Prepares the one-pass search of every comparison string in `searches`.
-void prepare_one_pass(BlockSearches& searches, const std::vector<std::string>& strings) {
+/// Takes the one-byte strings out of `searched` (emptying them there) into the one-byte
+/// count of `searches`. A lone CR stays: its matches before an LF, which read as nothing,
+/// are taken off by its CR LF needle's, searched where it is; and so does string 1 when the
+/// run wants its positions, whose search counts it on the way. A string alone goes too:
+/// `0` over Japanese text took 0.80 times as long counted so as in the scan of the lines'
+/// shape.
+void take_one_byte_strings(BlockSearches& searches, const CountRequest& request,
+                           std::vector<std::string>& searched) {
+  std::string bytes;
+  const std::vector<std::string>& strings = request.patterns.strings;
+  for (std::size_t k = 0; k < searched.size(); ++k) {
+    if (searched[k].size() != 1 || ends_in_cr(searched[k])) continue;
+    if (request.longest_run && strings[k] == strings[0]) continue;
+    std::size_t needle = bytes.find(searched[k][0]);
+    if (needle == std::string::npos) {
+      needle = bytes.size();
+      bytes += searched[k][0];
+    }
+    searches.byte_slot_of[k] = static_cast<std::uint32_t>(needle);
+    searched[k].clear();
+  }
+  searches.bytes = prepare_byte_needles(bytes);
+}
+
+/// Whether the one pass takes the `distinct` needles left beside `one_byte` one-byte
+/// strings: where there are enough of them, or where the whole set would have been enough
+/// and more than one is left. On Japanese text, 2 and 3 words beside as many one-byte
+/// strings took 0.85 and 0.74 times as long in one pass as alone, where one word beside 3
+/// took 0.88 times as long alone as in one pass.
+bool takes_one_pass(std::size_t distinct, std::size_t one_byte, const SearchKernel& kernel) {
+  return distinct >= kernel.one_pass_from ||
+         (distinct >= 2 && distinct + one_byte >= kernel.one_pass_from);
+}
+
+/// Prepares the one-pass search of the comparison strings in `searches`: each of
+/// `searched`, the strings but those counted apart.
+void prepare_one_pass(BlockSearches& searches, const std::vector<std::string>& strings,
+                      const std::vector<std::string>& searched) {
   std::vector<MultiNeedle> wanted;
   searches.slot_of.assign(strings.size(), BlockSearches::kNoSlot);
-  take_slots(strings, strings, wanted, searches.slot_of);
+  take_slots(strings, searched, wanted, searches.slot_of);
   searches.before_lf_slot_of.clear();
   const bool any_before_lf = std::any_of(searches.before_lf.begin(), searches.before_lf.end(),
                                          [](const std::string& needle) { return !needle.empty(); });
@@ -46,15 +82,17 @@ void prepare_one_pass(BlockSearches& searches, const std::vector<std::string>& s
   searches.multi = prepare_multi_search(wanted, searches.sample);
 }
 
-/// Prepares each needle of `searches` to be searched alone. (The one pass never uses
-/// these, and preparing 20 of them took 3.5 ms, as long as a range's count on all cores.)
+/// Prepares each needle of `searches` to be searched alone: those of `searched`. (The one
+/// pass never uses these, and preparing 20 of them took 3.5 ms, as long as a range's count
+/// on all cores.)
 void prepare_each_alone(BlockSearches& searches, const CountRequest& request,
-                        std::string_view sample) {
+                        const std::vector<std::string>& searched, std::string_view sample) {
   const auto& strings = request.patterns.strings;
   searches.needles.clear();
   searches.before_lf_needles.clear();
   for (std::size_t k = 0; k < strings.size(); ++k) {
-    searches.needles.push_back(prepare_needle(strings[k], sample));
+    searches.needles.push_back(searched[k].empty() ? NeedleSearch{}
+                                                   : prepare_needle(strings[k], sample));
     const std::string& before_lf = searches.before_lf[k];
     searches.before_lf_needles.push_back(before_lf.empty() ? NeedleSearch{}
                                                            : prepare_needle(before_lf, sample));
@@ -82,24 +120,28 @@ void prepare_block_searches(BlockSearches& searches, const CountRequest& request
   // alone over each tile beside it.
   std::size_t distinct = 0;
   const auto& strings = request.patterns.strings;
+  std::vector<std::string>& searched = searches.searched;
+  searched = strings;
+  searches.byte_slot_of.assign(strings.size(), BlockSearches::kNoSlot);
+  if (raw) take_one_byte_strings(searches, request, searched);
   searches.before_lf.clear();
   for (std::size_t k = 0; k < strings.size(); ++k) {
-    const bool first = !strings[k].empty() && first_equal(strings, k) == k;
+    const bool first = !searched[k].empty() && first_equal(strings, k) == k;
     searches.before_lf.push_back(ends_in_cr(strings[k]) ? strings[k] + '\n' : std::string());
     distinct += first ? (searches.before_lf[k].empty() ? 1 : 2) : 0;
   }
-  searches.one_pass =
-      kernel.scan_tile != nullptr && raw && distinct >= kernel.one_pass_from && !small_input;
+  searches.one_pass = kernel.scan_tile != nullptr && raw && !small_input &&
+                      takes_one_pass(distinct, searches.bytes.bytes.size(), kernel);
   if (raw && !request.longest_run && !request.values)
     searches.cut_crossings = CutCrossings(strings);
   if (!searches.one_pass) {
-    prepare_each_alone(searches, request, sample);
+    prepare_each_alone(searches, request, searched, sample);
     return;
   }
   searches.sample.assign(sample);
   if (request.longest_run) searches.run_needle = prepare_needle(strings.front(), sample);
   if (request.values) searches.marker = prepare_needle(request.values->marker, sample);
-  prepare_one_pass(searches, strings);
+  prepare_one_pass(searches, strings, searched);
 }
 
 }  // namespace quillstone

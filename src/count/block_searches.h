@@ -18,10 +18,12 @@ namespace quillstone {
 /// alone, or every string in one pass and the needles whose positions are wanted alone.
 struct BlockSearches {
   /// Whether the needles are searched in one pass (the kernel has it, and there are
-  /// enough of them to gain from it); else each needle is searched alone.
+  /// enough of them to gain from it); else each needle is searched alone. The one-byte
+  /// strings are in neither (`bytes`).
   bool one_pass = false;
-  std::vector<NeedleSearch> needles;  ///< one per comparison string; empty ones unused
-  NeedleSearch marker;                ///< with values; searched alone with the one pass too
+  /// One per comparison string; unused for empty ones and those of `bytes`.
+  std::vector<NeedleSearch> needles;
+  NeedleSearch marker;  ///< with values; searched alone with the one pass too
   /// With the one pass and -c: string 1 searched alone for the positions the run needs.
   NeedleSearch run_needle;
   std::string sample;  ///< the input's first bytes, which windows and buckets are chosen on
@@ -42,6 +44,15 @@ struct BlockSearches {
   /// In one pass: its slot, or kNoSlot; empty while no string ends in a CR.
   std::vector<std::uint32_t> before_lf_slot_of;
   std::size_t slot_count = 0;
+  /// The one-byte strings (but a lone CR), counted in a pass of their own over each tile
+  /// the other searches take, and searched by neither of them: each distinct byte once.
+  ByteNeedles bytes;
+  /// Per comparison string, the string where the one pass or the single-string scans
+  /// count it, else empty (an empty string, or one of `bytes`); the one pass's needles
+  /// point into it.
+  std::vector<std::string> searched;
+  /// Per comparison string, its needle among `bytes`, or kNoSlot.
+  std::vector<std::uint32_t> byte_slot_of;
   static constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
 };
 

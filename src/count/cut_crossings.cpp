@@ -13,8 +13,9 @@ CutCrossings::CutCrossings(const std::vector<std::string>& strings)
     const std::string& bytes = strings[k];
     if (bytes.size() > kMaxRecordLength) usable_ = false;
     for (std::size_t before = 1; before < bytes.size(); ++before) {
-      splits_.push_back({pair_at(bytes.data() + before), static_cast<std::uint32_t>(before),
-                         static_cast<std::uint32_t>(k)});
+      const std::uint16_t pair = pair_at(bytes.data() + before);
+      splits_.push_back({pair, static_cast<std::uint32_t>(before), static_cast<std::uint32_t>(k)});
+      split_pairs_[pair / 64] |= std::uint64_t{1} << (pair % 64);
     }
   }
   std::stable_sort(splits_.begin(), splits_.end(), [](const Split& a, const Split& b) {
@@ -40,6 +41,7 @@ void CutCrossings::take_away(const char* line, std::size_t kept, std::int64_t* o
   // A cut at `kept` itself has the line end after it, which no string holds.
   for (std::size_t cut = kMaxRecordLength; cut < kept; cut += kMaxRecordLength) {
     const std::uint16_t pair = pair_at(line + cut);
+    if ((split_pairs_[pair / 64] >> (pair % 64) & 1) == 0) continue;
     const std::size_t bucket = bucket_of(pair);
     for (std::uint32_t i = bucket_begin_[bucket]; i < bucket_begin_[bucket + 1]; ++i) {
       const Split& split = splits_[i];

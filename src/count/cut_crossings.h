@@ -48,6 +48,9 @@ class CutCrossings {
   /// whose pair stands around a cut are compared in full.
   std::vector<Split> splits_;
   std::array<std::uint32_t, kBuckets + 1> bucket_begin_{};
+  /// Bit `pair` set where some split has that pair: most cuts of a log have none, and
+  /// are passed with one test.
+  std::array<std::uint64_t, (1u << 16) / 64> split_pairs_{};
   const std::vector<std::string>* strings_ = nullptr;
   bool usable_ = false;
 };

@@ -23,29 +23,32 @@ constexpr std::size_t kOnePassFromAvx512 = 4;
 constexpr std::size_t kOnePassInputFrom = 16 * 1024;
 
 constexpr SearchKernel kScalar{
-    "scalar",     find_matches_scalar, scan_shape_scalar,           scan_tile_scalar,
-    kOnePassFrom, kOnePassInputFrom,   count_in_plain_lines_scalar, follow_line_runs_scalar};
+    "scalar",          find_matches_scalar, scan_shape_scalar,           scan_tile_scalar,
+    kOnePassFrom,      kOnePassInputFrom,   count_in_plain_lines_scalar, follow_line_runs_scalar,
+    count_bytes_scalar};
 constexpr SearchKernel kScalarOnePass{
-    "scalar-one-pass",           find_matches_scalar,    scan_shape_scalar, scan_tile_scalar, 1, 0,
-    count_in_plain_lines_scalar, follow_line_runs_scalar};
+    "scalar-one-pass",           find_matches_scalar,     scan_shape_scalar, scan_tile_scalar, 1, 0,
+    count_in_plain_lines_scalar, follow_line_runs_scalar, count_bytes_scalar};
 #ifdef QUILLSTONE_X86_64
-constexpr SearchKernel kSse2{"sse2", find_matches_sse2, scan_shape_sse2,      nullptr, 0,
-                             0,      nullptr,           follow_line_runs_sse2};
+constexpr SearchKernel kSse2{"sse2", find_matches_sse2, scan_shape_sse2,       nullptr,         0,
+                             0,      nullptr,           follow_line_runs_sse2, count_bytes_sse2};
 constexpr SearchKernel kAvx2{
-    "avx2",       find_matches_avx2, scan_shape_avx2,           scan_tile_avx2,
-    kOnePassFrom, kOnePassInputFrom, count_in_plain_lines_avx2, follow_line_runs_avx2};
+    "avx2",          find_matches_avx2, scan_shape_avx2,           scan_tile_avx2,
+    kOnePassFrom,    kOnePassInputFrom, count_in_plain_lines_avx2, follow_line_runs_avx2,
+    count_bytes_avx2};
 constexpr SearchKernel kAvx2OnePass{
-    "avx2-one-pass",           find_matches_avx2,    scan_shape_avx2, scan_tile_avx2, 1, 0,
-    count_in_plain_lines_avx2, follow_line_runs_avx2};
+    "avx2-one-pass",           find_matches_avx2,     scan_shape_avx2, scan_tile_avx2, 1, 0,
+    count_in_plain_lines_avx2, follow_line_runs_avx2, count_bytes_avx2};
 // AVX-512 where it pays: the single-string scans and one string counted in the scan of
 // the plain lines' shape, with 64 bytes a load and the pair's second compare masked by its
 // first, and the one pass's filter 64 positions a step.
 constexpr SearchKernel kAvx512{
     "avx512",           find_matches_avx512, scan_shape_avx512,           scan_tile_avx512,
-    kOnePassFromAvx512, kOnePassInputFrom,   count_in_plain_lines_avx512, follow_line_runs_avx512};
+    kOnePassFromAvx512, kOnePassInputFrom,   count_in_plain_lines_avx512, follow_line_runs_avx512,
+    count_bytes_avx512};
 constexpr SearchKernel kAvx512OnePass{
-    "avx512-one-pass",           find_matches_avx512,    scan_shape_avx512, scan_tile_avx512, 1, 0,
-    count_in_plain_lines_avx512, follow_line_runs_avx512};
+    "avx512-one-pass",           find_matches_avx512,     scan_shape_avx512, scan_tile_avx512, 1, 0,
+    count_in_plain_lines_avx512, follow_line_runs_avx512, count_bytes_avx512};
 #endif
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "search/byte_count.h"
 #include "search/byte_search.h"
 #include "search/line_runs.h"
 #include "search/needle_search.h"
@@ -29,9 +30,10 @@ struct SearchKernel {
   /// Reads [text, text + readable); nothing before text.
   std::size_t (*find_matches)(const char* text, std::size_t size, std::size_t readable,
                               const NeedleSearch& needle, std::uint32_t* positions);
-  /// Finds the first special byte or long line, and the last LF before it.
+  /// Finds the first special byte or long line, and the last LF before it: a line is
+  /// long from `long_line` bytes before its LF on, which is kLongLine or kLongLine + 1.
   /// Reads [text, text + size) only.
-  BlockShape (*scan_shape)(const char* text, std::size_t size);
+  BlockShape (*scan_shape)(const char* text, std::size_t size, std::size_t long_line);
   /// Counts the matches of every needle of `search` that lie wholly inside
   /// [text, text + size) and whose window starts in [begin, end) (end - begin <=
   /// kMaxTile), adding them to counts[slot]; it keeps no positions. Null where the
@@ -42,7 +44,8 @@ struct SearchKernel {
   /// Fewest needles (the distinct comparison strings, and for one ending in CR that string
   /// with an LF) searched with scan_tile: below it, searching each needle alone with
   /// find_matches is faster. The marker never counts: it is searched alone, beside the
-  /// one pass.
+  /// one pass; nor do the one-byte strings, counted with count_bytes, but where they made
+  /// the set enough (count/block_searches.cpp).
   std::size_t one_pass_from;
   /// Fewest input bytes searched with scan_tile: over a shorter input the one pass's plan
   /// costs more than it saves.
@@ -57,6 +60,11 @@ struct SearchKernel {
   /// Follows the runs of lines holding `needle` and counts its matches (see
   /// FollowLineRuns). Reads [text, text + readable); nothing before text.
   FollowLineRuns follow_line_runs;
+  /// Adds to counts[i] how many bytes of [text, text + size) are needles.bytes[i]: the
+  /// matches of needles of one byte, which need no confirmation.
+  /// Reads [text, text + size) only.
+  void (*count_bytes)(const char* text, std::size_t size, const ByteNeedles& needles,
+                      std::uint64_t* counts);
 };
 
 /// The fastest kernel this CPU runs.

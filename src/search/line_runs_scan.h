@@ -107,10 +107,14 @@ std::size_t follow_whole_steps(const char* text, const RarePair& pair, const Nee
   return count;
 }
 
-/// SearchKernel::follow_line_runs.
-inline std::size_t follow_line_runs(const char* text, std::size_t size, std::size_t lines_end,
-                                    std::size_t readable, const NeedleSearch& needle,
-                                    LineRuns& runs) {
+/// SearchKernel::follow_line_runs. Aligned to a cache line, as the tile scans are, so that
+/// the speed of its loop does not hang on the code linked before it: 32 bytes on made
+/// lines of one letter with -c take 1.03 times as long.
+__attribute__((aligned(64))) inline std::size_t follow_line_runs(const char* text, std::size_t size,
+                                                                 std::size_t lines_end,
+                                                                 std::size_t readable,
+                                                                 const NeedleSearch& needle,
+                                                                 LineRuns& runs) {
   const std::size_t length = needle.bytes.size();
   const std::size_t starts = length <= size ? size - length + 1 : 0;
   const std::size_t start_end = starts < lines_end ? starts : lines_end;

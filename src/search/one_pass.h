@@ -143,6 +143,10 @@ struct TileScratch {
   /// compare whole after the others: the candidate's index in the top half, below it the
   /// lanes that matched, 4 bits a bucket.
   std::uint64_t frame_hits[kMaxTile + kScratchSlack];
+  /// Whether the last tile filtered had candidates in fewer than 1 of
+  /// kSparseCandidateSteps steps: the next one then branches past the candidate entries
+  /// of a step without any, which a tile of frequent candidates would mispredict.
+  bool sparse_candidates = false;
 };
 
 /// Chooses each needle's window by how rarely it occurs in `sample`, and merges needles

@@ -48,6 +48,9 @@ void add_exact_counts(std::size_t size, std::size_t begin, std::size_t end,
 /// has room for them.
 inline constexpr std::size_t kBranchFreeCandidates = 6;
 static_assert(kBranchFreeCandidates <= kScratchSlack, "the entries past a tile's last candidate");
+/// A tile whose candidates stood in fewer than 1 of this many steps makes the next tile's
+/// filter skip the entries of a step without candidates (TileScratch::sparse_candidates).
+inline constexpr std::size_t kSparseCandidateSteps = 16;
 
 /// Appends to the tile's `count` candidates the positions from `base` of the bits set in
 /// `found`, a 64-position step's candidate mask: kBranchFreeCandidates entries written

@@ -35,8 +35,9 @@ QUILLSTONE_VECTOR_OP Vector window_bits(const char* at, const Vector* table) {
 
 /// Filters the tile's positions [begin, end): each one's bucket bits go to scratch.bits,
 /// the exact buckets' bits are added to exact_bits, and the positions with a verified
-/// bucket's bit go to scratch.candidates, whose count it returns.
-template <bool kLowNibbles>
+/// bucket's bit go to scratch.candidates, whose count it returns. With kSparse, a step
+/// without candidates writes no entries (see TileScratch::sparse_candidates).
+template <bool kLowNibbles, bool kSparse>
 QUILLSTONE_VECTOR_OP std::size_t filter_tile(const char* text, std::size_t begin, std::size_t end,
                                              const MultiSearch& search, TileScratch& scratch,
                                              std::uint64_t (&exact_bits)[kBucketCount]) {
@@ -64,9 +65,21 @@ QUILLSTONE_VECTOR_OP std::size_t filter_tile(const char* text, std::size_t begin
       }
       found |= sharing_bits(bits, verified) << part;
     }
+    if (kSparse && found == 0) continue;
     append_step_candidates(scratch.candidates, count, found, static_cast<std::uint32_t>(p));
   }
+  scratch.sparse_candidates = count * kSparseCandidateSteps * kStepBytes <= end - begin;
   return count;
+}
+
+/// filter_tile with kSparse, not inlined into the tile scan: both loops inlined there
+/// shared its registers, and 20 one-byte strings over Japanese text (ja-bytes) took 1.04
+/// times as long.
+template <bool kLowNibbles>
+__attribute__((noinline)) std::size_t filter_sparse_tile(
+    const char* text, std::size_t begin, std::size_t end, const MultiSearch& search,
+    TileScratch& scratch, std::uint64_t (&exact_bits)[kBucketCount]) {
+  return filter_tile<kLowNibbles, true>(text, begin, end, search, scratch, exact_bits);
 }
 
 /// SearchKernel::scan_tile with the lookups of one kind.
@@ -75,7 +88,10 @@ QUILLSTONE_VECTOR_OP void scan_tile_with(const char* text, std::size_t size, std
                                          std::size_t end, const MultiSearch& search,
                                          TileScratch& scratch, std::uint64_t* counts) {
   std::uint64_t exact_bits[kBucketCount] = {};
-  const std::size_t count = filter_tile<kLowNibbles>(text, begin, end, search, scratch, exact_bits);
+  const std::size_t count =
+      scratch.sparse_candidates
+          ? filter_sparse_tile<kLowNibbles>(text, begin, end, search, scratch, exact_bits)
+          : filter_tile<kLowNibbles, false>(text, begin, end, search, scratch, exact_bits);
   confirm_tile(text, size, begin, end, search, scratch, count, exact_bits, counts);
 }
 

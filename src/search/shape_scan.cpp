@@ -6,7 +6,7 @@
 namespace quillstone {
 
 BlockShape finish_shape_scalar(const char* text, std::size_t from, std::size_t size,
-                               BlockShape shape) {
+                               std::size_t long_line, BlockShape shape) {
   shape.first_special = size;
   shape.long_line_start = size;
   for (std::size_t i = from; i < size; ++i) {
@@ -16,7 +16,7 @@ BlockShape finish_shape_scalar(const char* text, std::size_t from, std::size_t s
       return shape;
     }
     if (byte == '\n') {
-      if (i - shape.after_last_lf >= kLongLine) {
+      if (i - shape.after_last_lf >= long_line) {
         shape.long_line_start = shape.after_last_lf;
         return shape;
       }
@@ -26,8 +26,8 @@ BlockShape finish_shape_scalar(const char* text, std::size_t from, std::size_t s
   return shape;
 }
 
-BlockShape scan_shape_scalar(const char* text, std::size_t size) {
-  return finish_shape_scalar(text, 0, size, BlockShape{});
+BlockShape scan_shape_scalar(const char* text, std::size_t size, std::size_t long_line) {
+  return finish_shape_scalar(text, 0, size, long_line, BlockShape{});
 }
 
 }  // namespace quillstone

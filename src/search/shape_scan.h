@@ -11,8 +11,8 @@
 namespace quillstone {
 
 /// What a shape scan learns about the text, which is taken to begin at a line start. The
-/// scan stops at the first 0x00 or 0x1A byte or at the end of the first long line,
-/// whichever comes first.
+/// scan stops at the first 0x00 or 0x1A byte or at the end of the first long line (of
+/// the scan's `long_line` bytes or more before its LF), whichever comes first.
 struct BlockShape {
   /// Offset of the first 0x00 or 0x1A byte, or the text's size when the scan met none.
   std::size_t first_special = 0;
@@ -23,12 +23,12 @@ struct BlockShape {
 };
 
 /// SearchKernel::scan_shape, one byte at a time. Reads [text, text + size) only.
-BlockShape scan_shape_scalar(const char* text, std::size_t size);
+BlockShape scan_shape_scalar(const char* text, std::size_t size, std::size_t long_line);
 /// SearchKernel::scan_shape with SSE2. Reads [text, text + size) only.
-BlockShape scan_shape_sse2(const char* text, std::size_t size);
+BlockShape scan_shape_sse2(const char* text, std::size_t size, std::size_t long_line);
 /// SearchKernel::scan_shape with AVX2. Reads [text, text + size) only.
-BlockShape scan_shape_avx2(const char* text, std::size_t size);
+BlockShape scan_shape_avx2(const char* text, std::size_t size, std::size_t long_line);
 /// SearchKernel::scan_shape with AVX-512. Reads [text, text + size) only.
-BlockShape scan_shape_avx512(const char* text, std::size_t size);
+BlockShape scan_shape_avx512(const char* text, std::size_t size, std::size_t long_line);
 
 }  // namespace quillstone

@@ -15,8 +15,8 @@ QUILLSTONE_TARGET_REGION("avx2,bmi,popcnt")
 
 namespace quillstone {
 
-BlockShape scan_shape_avx2(const char* text, std::size_t size) {
-  return scan_shape_by_spans(text, size, avx2::skip_clean_spans, avx2::step_masks);
+BlockShape scan_shape_avx2(const char* text, std::size_t size, std::size_t long_line) {
+  return scan_shape_by_spans(text, size, long_line, avx2::skip_spans, avx2::step_masks);
 }
 
 }  // namespace quillstone

@@ -15,8 +15,8 @@ QUILLSTONE_TARGET_REGION("sse2")
 
 namespace quillstone {
 
-BlockShape scan_shape_sse2(const char* text, std::size_t size) {
-  return scan_shape_by_spans(text, size, sse2::skip_clean_spans, sse2::step_masks);
+BlockShape scan_shape_sse2(const char* text, std::size_t size, std::size_t long_line) {
+  return scan_shape_by_spans(text, size, long_line, sse2::skip_spans, sse2::step_masks);
 }
 
 }  // namespace quillstone

@@ -137,4 +137,42 @@ QUILLSTONE_VECTOR_OP std::uint64_t sharing_bits(Vector bytes, Vector mask) {
   return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(none));
 }
 
+// The one-byte count: per needle, a register of byte counters.
+
+/// Byte counters, one per position of a register; a step adds both its registers.
+using Tally = Vector;
+/// Steps a tally takes before a counter could wrap: each adds at most 2 to a counter.
+inline constexpr std::size_t kTallySteps = 127;
+/// Most needles tallied together: their bytes and tallies, and the step, take 14 of the 16
+/// registers.
+inline constexpr std::size_t kByteGroup = 6;
+QUILLSTONE_VECTOR_OP Tally no_tally() { return _mm256_setzero_si256(); }
+/// `tally` with 1 added where the step's byte is `byte` (an equal byte compares as -1).
+QUILLSTONE_VECTOR_OP Tally tally_equal(Tally tally, Step step, Vector byte) {
+  return _mm256_sub_epi8(_mm256_sub_epi8(tally, _mm256_cmpeq_epi8(step.low, byte)),
+                         _mm256_cmpeq_epi8(step.high, byte));
+}
+/// The sum of the counters.
+QUILLSTONE_VECTOR_OP std::uint64_t tally_total(Tally tally) {
+  const __m256i sums = _mm256_sad_epu8(tally, _mm256_setzero_si256());
+  const __m128i half =
+      _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)) +
+         static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
+}
+
+/// Fewest needles a byte class must hold to be classified rather than tallied: without a
+/// three-way logic instruction a carry-save add takes five, so that a class costs about
+/// eleven instructions a register, a tally two per needle. Classes of 7 and 8 took 0.86
+/// and 0.82 times the instructions tallied, of 6 the same time, of 5 1.02 and 1.06 times
+/// as long, of 3 1.20 times the instructions.
+inline constexpr std::size_t kClassFrom = 6;
+QUILLSTONE_VECTOR_OP Vector no_bits() { return _mm256_setzero_si256(); }
+/// The carry-save add of three registers, bit by bit: `low` the sum's bit, `high` the carry.
+QUILLSTONE_VECTOR_OP void carry_save_add(Vector& high, Vector& low, Vector a, Vector b, Vector c) {
+  const Vector a_or_b_alone = _mm256_xor_si256(a, b);
+  high = _mm256_or_si256(_mm256_and_si256(a, b), _mm256_and_si256(a_or_b_alone, c));
+  low = _mm256_xor_si256(a_or_b_alone, c);
+}
+
 }  // namespace quillstone::avx2

@@ -105,4 +105,45 @@ QUILLSTONE_VECTOR_OP std::uint64_t sharing_bits(Vector bytes, Vector mask) {
   return _mm512_test_epi8_mask(bytes, mask);
 }
 
+// The one-byte count: per needle, a register of byte counters.
+
+/// Byte counters, one per position of a step.
+using Tally = Vector;
+/// Steps a tally takes before a counter could wrap: each adds at most 1 to a counter.
+inline constexpr std::size_t kTallySteps = 255;
+/// Most needles tallied together: their bytes and tallies, and the step, take 21 of the 32
+/// registers. 20 needles in two groups of 10 took the same time as in three of 7 or 6, or
+/// in 8, 8 and 4; 10 needles in one group 0.96 to 0.98 times as long as in 8 and 2.
+inline constexpr std::size_t kByteGroup = 10;
+QUILLSTONE_VECTOR_OP Tally no_tally() { return _mm512_setzero_si512(); }
+/// `tally` with 1 added where the step's byte is `byte`.
+QUILLSTONE_VECTOR_OP Tally tally_equal(Tally tally, Step step, Vector byte) {
+  return _mm512_mask_sub_epi8(tally, _mm512_cmpeq_epi8_mask(step.bytes, byte), tally,
+                              splat(kAllBits));
+}
+/// The sum of the counters.
+QUILLSTONE_VECTOR_OP std::uint64_t tally_total(Tally tally) {
+  const __m512i sums = _mm512_sad_epu8(tally, _mm512_setzero_si512());
+  // The halves taken masked with all lanes set, as in lane_table: GCC's header warns of
+  // the unmasked forms' undefined source; the instructions are the same.
+  const __m256i half = _mm256_add_epi64(_mm512_maskz_extracti64x4_epi64(0xF, sums, 0),
+                                        _mm512_maskz_extracti64x4_epi64(0xF, sums, 1));
+  const __m128i quarter =
+      _mm_add_epi64(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1));
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(quarter)) +
+         static_cast<std::uint64_t>(_mm_extract_epi64(quarter, 1));
+}
+
+/// Fewest needles a byte class must hold to be classified rather than tallied: a tally
+/// costs two instructions a register per needle, a class eight for up to 8 needles (two
+/// carry-save adds among them). 3 took 0.98 to 1.00 times as long classified, 4 0.97, 8
+/// 0.87; 1 and 2 took 1.01 to 1.03 times as long.
+inline constexpr std::size_t kClassFrom = 3;
+QUILLSTONE_VECTOR_OP Vector no_bits() { return _mm512_setzero_si512(); }
+/// The carry-save add of three registers, bit by bit: `low` the sum's bit, `high` the carry.
+QUILLSTONE_VECTOR_OP void carry_save_add(Vector& high, Vector& low, Vector a, Vector b, Vector c) {
+  high = _mm512_ternarylogic_epi32(a, b, c, 0xE8);  // at least two of three
+  low = _mm512_ternarylogic_epi32(a, b, c, 0x96);   // an odd number of three
+}
+
 }  // namespace quillstone::avx512

@@ -87,4 +87,26 @@ QUILLSTONE_VECTOR_OP Marks mark_equal(Marks marks, Step step, Vector byte) {
 }
 QUILLSTONE_VECTOR_OP bool any_marked(Marks marks) { return _mm_movemask_epi8(marks) != 0; }
 
+// The one-byte count: per needle, a register of byte counters.
+
+/// Byte counters, one per position of a register; a step adds its four registers.
+using Tally = Vector;
+/// Steps a tally takes before a counter could wrap: each adds at most 4 to a counter.
+inline constexpr std::size_t kTallySteps = 63;
+/// Most needles tallied together: their bytes and tallies, and the step, take 12 of the 16
+/// registers.
+inline constexpr std::size_t kByteGroup = 4;
+QUILLSTONE_VECTOR_OP Tally no_tally() { return _mm_setzero_si128(); }
+/// `tally` with 1 added where the step's byte is `byte` (an equal byte compares as -1).
+QUILLSTONE_VECTOR_OP Tally tally_equal(Tally tally, Step step, Vector byte) {
+  for (const Vector bytes : step.part) tally = _mm_sub_epi8(tally, _mm_cmpeq_epi8(bytes, byte));
+  return tally;
+}
+/// The sum of the counters.
+QUILLSTONE_VECTOR_OP std::uint64_t tally_total(Tally tally) {
+  const __m128i sums = _mm_sad_epu8(tally, _mm_setzero_si128());
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
+         static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+}
+
 }  // namespace quillstone::sse2
