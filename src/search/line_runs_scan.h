@@ -23,10 +23,13 @@ inline std::uint64_t confirmed_bits(std::uint64_t mask, const char* text, std::s
   return matches;
 }
 
-/// The match starts among a step's candidates, by how the needle is confirmed.
+/// The match starts among a step's candidates, by how the needle is confirmed. Always
+/// inlined: GCC kept it out of line, a call at every step of a frequent string 1 with
+/// the needle's fields loaded again each time, and 3 strings with -c on the values log
+/// took 1.08 times as long.
 template <StepConfirm kConfirm>
-std::uint64_t match_bits(std::uint64_t mask, const char* text, std::size_t step,
-                         const NeedleSearch& needle) {
+QUILLSTONE_VECTOR_OP std::uint64_t match_bits(std::uint64_t mask, const char* text,
+                                              std::size_t step, const NeedleSearch& needle) {
   if constexpr (kConfirm == StepConfirm::ByBits) {
     return mask;
   } else if constexpr (kConfirm == StepConfirm::Frequent) {
