@@ -241,13 +241,16 @@ namespace quillstone {
 
 // The AVX-512 tile scan's confirmation: the same code as the AVX2 scan's, which its target
 // (a superset of AVX2) may call. One call per tile, out of line, so that the AVX2 scan
-// keeps its confirmation inlined as it was.
-__attribute__((aligned(64))) void confirm_tile_avx2(const char* text, std::size_t size,
-                                                    std::size_t begin, std::size_t end,
-                                                    const MultiSearch& search, TileScratch& scratch,
-                                                    std::size_t count,
-                                                    const std::uint64_t* exact_bits,
-                                                    std::uint64_t* counts) {
+// keeps its confirmation inlined as it was. Aligned to a page, not only to a cache line:
+// code added elsewhere moved it 0x1900 bytes, its instructions and their alignment within
+// each line the same, and 20 strings of a over lines of a (where each position has
+// candidates) took 1.02 to 1.03 times as long; at a page's start, 0.99 to 1.00.
+__attribute__((aligned(4096))) void confirm_tile_avx2(const char* text, std::size_t size,
+                                                      std::size_t begin, std::size_t end,
+                                                      const MultiSearch& search,
+                                                      TileScratch& scratch, std::size_t count,
+                                                      const std::uint64_t* exact_bits,
+                                                      std::uint64_t* counts) {
   avx2::confirm_tile(text, size, begin, end, search, scratch, count, exact_bits, counts);
 }
 
