@@ -701,11 +701,14 @@ MultiSearch prepare_short_windows(const std::vector<MultiNeedle>& needles, std::
       [](const MultiNeedle& needle) { return needle.bytes.size() >= kLowNibbleWindowLength; });
   if (!low_nibbles || all_fill_window)
     return plan_short_windows(needles, sample, shares, low_nibbles, false);
-  MultiSearch search = plan_short_windows(needles, sample, shares, true, true);
   MultiSearch both_nibbles = plan_short_windows(needles, sample, shares, false, false);
   const std::string_view weighed = sample.substr(0, kLongPlanWeighing);
-  if (sample_confirmations(search, weighed) < sample_confirmations(both_nibbles, weighed))
-    return search;
+  const double both_cost = sample_confirmations(both_nibbles, weighed);
+  if (both_cost == 0) return both_nibbles;
+  // Its windows counted on the part weighed only: over the whole sample, the second plan
+  // took 3 % of the instructions of 10 numbers over 32 MiB, whose 3-byte plan it lost to.
+  MultiSearch search = plan_short_windows(needles, weighed, shares, true, true);
+  if (sample_confirmations(search, weighed) < both_cost) return search;
   return both_nibbles;
 }
 
