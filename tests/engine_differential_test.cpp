@@ -207,6 +207,31 @@ std::string random_few_letters_input(std::mt19937& random) {
   return input;
 }
 
+/// Numbers of 2 to 5 digits, a digit and a comma, and one of a letter whose low nibble the
+/// digits share, for the inputs of random_numbers_input.
+const OptionPool kNumberStrings{{"48", "64", "03", "31", "956", "262", "016", "6428", "1410",
+                                 "1136", "76177", "54852", "60454", "7,", "P4", "4801"},
+                                1,
+                                20,
+                                {",", "48", "ID="}};
+
+/// A log of numbers: CR LF lines of comma-separated numbers of 1 to 8 digits, past the
+/// one pass's input floor, with a letter now and then whose low nibble a digit has, which
+/// the low nibbles of the digits let through.
+std::string random_numbers_input(std::mt19937& random) {
+  std::string input;
+  const std::size_t length = 16384 + random() % 8000;
+  while (input.size() < length) {
+    for (auto n = 6 + random() % 7; n > 0; --n) {
+      for (auto digits = 1 + random() % 8; digits > 0; --digits)
+        input += random() % 400 == 0 ? static_cast<char>('P' + random() % 10)
+                                     : static_cast<char>('0' + random() % 10);
+      input += n > 1 ? "," : "\r\n";
+    }
+  }
+  return input;
+}
+
 /// One-byte strings, counted apart from the others, beside a few longer ones: a lone CR,
 /// whose matches before an LF read as nothing, and bytes that also stand second in a
 /// double-byte character of random_punctuated_input.
@@ -300,6 +325,10 @@ TEST(EngineAgainstReference, RandomTextsOfAFewLettersFewLongStrings) {
     const PlainOptions options = random_options(random, kLongStrings);
     expect_engine_matches_reference(input, options, describe_round(kSeed, round, options, input));
   }
+}
+
+TEST(EngineAgainstReference, RandomLogsOfNumbers) {
+  expect_random_rounds_match(3131, 20, kNumberStrings, random_numbers_input);
 }
 
 TEST(EngineAgainstReference, RandomInputsWithOneByteStrings) {

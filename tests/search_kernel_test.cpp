@@ -432,7 +432,7 @@ TEST_P(EachKernel, LineRunsAgreeWithTheLineByLineModel) {
 
 // The one-pass scan of every kernel that has one against a find loop per needle: random
 // needle sets (1 and 2 bytes, windows shared, longer than the frame, up to 21 of them) over
-// random texts cut into tiles of random sizes.
+// random texts cut into tiles of random sizes; then numbers over lines of numbers.
 TEST_P(EachKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
   static const char* const kPool[] = {
       "a", "b", "ab", "ba", "aa", "abc", "bca", "abcab", "ERROR", "ERR", "RROR", "ROR",
@@ -449,16 +449,22 @@ TEST_P(EachKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
   static const char* const kPeriods[] = {"a", "ab", "abc", "aab"};
   constexpr std::uint32_t kSeed = 12;
   int low_nibble_rounds = 0;
+  int short_needle_low_nibble_rounds = 0;  // needles shorter than the 6 low nibbles
   int long_window_rounds = 0;
   int one_word_rounds = 0;  // each lane's needle in one word: the second words left out
   int two_word_rounds = 0;
   const SearchKernel* const kernel = kernel_;
   if (kernel->scan_tile == nullptr) GTEST_SKIP() << kernel->name << " has no one pass";
   auto scratch = std::make_unique<TileScratch>();
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < 500; ++round) {
     std::mt19937 random(testing::round_seed(kSeed, round));
     std::vector<std::string> strings;
     const int count = 1 + static_cast<int>(random() % 21);
+    // From round 400, strings of 1 to 7 digits over lines of numbers, where the one pass
+    // tests the low nibbles of the digits, and now and then a letter whose low nibble a
+    // digit has, which those windows let through.
+    const bool digits = round >= 400;
+    auto digit = [&] { return static_cast<char>('0' + random() % 10); };
     // In a quarter of the rounds, strings of 6 to 40 letters over a text of the same 2 or
     // 4 letters, or of 3 to 20 of 4 kana (Shift_JIS), where the one pass tests the low
     // nibbles of 6 or of 12 bytes.
@@ -469,7 +475,11 @@ TEST_P(EachKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
     const std::size_t letters = alphabet == 0 ? 2 : 4;
     auto letter = [&] { return std::string_view(kAlphabets[alphabet][random() % letters]); };
     for (int i = 0; i < count; ++i) {
-      if (few_letters) {
+      if (digits) {
+        std::string number;
+        for (auto n = 1 + random() % (random() % 4 ? 5 : 7); n > 0; --n) number += digit();
+        strings.push_back(number);
+      } else if (few_letters) {
         std::string word;
         for (auto n = alphabet == 2 ? 3 + random() % 18 : 6 + random() % 35; n > 0; --n)
           word += letter();
@@ -484,7 +494,18 @@ TEST_P(EachKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
     for (std::size_t k = 0; k < strings.size(); ++k)
       wanted.push_back({strings[k], static_cast<std::uint32_t>(k)});
     std::string text(random() % 20000, 'a');
-    if (few_letters) {
+    if (digits) {
+      std::string numbers;
+      while (numbers.size() < text.size()) {
+        const unsigned pick = random() % 300;
+        numbers += pick == 0   ? static_cast<char>('P' + random() % 10)
+                   : pick < 20 ? ','
+                   : pick < 30 ? '\r'
+                   : pick < 40 ? '\n'
+                               : digit();
+      }
+      text = numbers;
+    } else if (few_letters) {
       std::string letter_text;
       while (letter_text.size() < text.size()) letter_text += letter();
       text = letter_text;
@@ -525,6 +546,10 @@ TEST_P(EachKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
     const MultiSearch search =
         prepare_multi_search(wanted, std::string_view(text).substr(0, sample));
     low_nibble_rounds += search.lookups == Lookups::kLowNibbles;
+    short_needle_low_nibble_rounds +=
+        search.lookups == Lookups::kLowNibbles &&
+        std::any_of(strings.begin(), strings.end(),
+                    [](const std::string& s) { return s.size() < kLowNibbleWindowLength; });
     long_window_rounds += search.lookups == Lookups::kLongLowNibbles;
     if (search.verified & ~search.one_by_one)
       ++(search.one_word ? one_word_rounds : two_word_rounds);
@@ -553,6 +578,7 @@ TEST_P(EachKernel, OnePassScansAgreeWithAFindLoopPerNeedle) {
   // The rounds of a few letters must reach both low-nibble filters, or they go untested;
   // and the lanes of both widths must be confirmed.
   EXPECT_GT(low_nibble_rounds, 0);
+  EXPECT_GT(short_needle_low_nibble_rounds, 0);
   EXPECT_GT(long_window_rounds, 0);
   EXPECT_GT(one_word_rounds, 0);
   EXPECT_GT(two_word_rounds, 0);

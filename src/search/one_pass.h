@@ -21,10 +21,11 @@ namespace quillstone {
 
 /// What the filter's table lookups at every position read, each a nibble of one byte of
 /// the window. Over most text, both nibbles of 3 bytes; over text whose common bytes differ
-/// in their low nibbles (a small alphabet), the low nibbles of 6 bytes, which tell 4 bytes
-/// more of each needle from the text; and where even those windows stand nearly everywhere
-/// (two letters, a few kana), the low nibbles of 12 bytes, 6 lookups more at each position
-/// against a tenth of the candidates or fewer.
+/// in their low nibbles (a small alphabet, or digits and their separators), the low nibbles
+/// of 6 bytes, which tell 4 bytes more of each needle from the text (a needle shorter than
+/// that passes any byte past its end); and where even those windows stand nearly
+/// everywhere (two letters, a few kana), the low nibbles of 12 bytes, 6 lookups more at
+/// each position against a tenth of the candidates or fewer.
 enum class Lookups : std::uint8_t { kBothNibbles, kLowNibbles, kLongLowNibbles };
 
 /// The most table lookups a position takes, and how many each kind takes.

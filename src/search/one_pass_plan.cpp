@@ -68,8 +68,11 @@ void add_window(BucketPlan& plan, std::string_view window, bool low_nibbles) {
 }
 
 /// The share of sample positions that pass the bucket's filter, taking its window bytes
-/// as independent (never less than its own windows' true share), times what each costs.
-double plan_cost(const BucketPlan& plan, const ByteShares& shares, bool low_nibbles) {
+/// as independent (never less than its own windows' true share), times what each costs:
+/// a confirmation a needle, or with lanes_at_once one for up to kLanes needles, which the
+/// lanes confirm at once (prepare_short_windows says where).
+double plan_cost(const BucketPlan& plan, const ByteShares& shares, bool low_nibbles,
+                 bool lanes_at_once) {
   if (plan.exact) return kExactCost;
   double passes = 1;
   for (std::size_t i = 0; i < window_length(short_lookups(low_nibbles)); ++i) {
@@ -93,7 +96,9 @@ double plan_cost(const BucketPlan& plan, const ByteShares& shares, bool low_nibb
     }
     passes *= share;
   }
-  return std::max(passes, plan.true_passes) * kConfirmCost * static_cast<double>(plan.needles);
+  const double confirmations =
+      lanes_at_once && plan.needles <= kLanes ? 1.0 : static_cast<double>(plan.needles);
+  return std::max(passes, plan.true_passes) * kConfirmCost * confirmations;
 }
 
 /// Adds `from`'s needles, true passes and nibble sets to `into`; not its groups.
@@ -118,15 +123,16 @@ ByteShares byte_shares(std::string_view sample) {
 /// low-nibble lookups lose to both nibbles of 3 bytes.
 constexpr double kLowNibbleAliasing = 0.01;
 
-/// Whether the filter should test the low nibbles of 6 bytes: every needle fills such a
-/// window, nearly all of the sample is bytes whose low nibble no other common byte has
-/// (text of a few letters, where every 3-byte window is common), and no needle has a
-/// byte whose low nibble a common byte of the sample shares. Over two letters with 20
-/// strings of 24 to 40, the 3-byte windows let a quarter of the positions through to
-/// buckets of 8 and 12 strings. (Over a text of a, the q of a x 15 + q would pass as a.)
+/// Whether the filter may test the low nibbles of 6 bytes: nearly all of the sample is
+/// bytes whose low nibble no other common byte has (text of a few letters, where every
+/// 3-byte window is common; digits and their separators), and no needle has a byte whose
+/// low nibble a common byte of the sample shares. Over two letters with 20 strings of 24
+/// to 40, the 3-byte windows let a quarter of the positions through to buckets of 8 and
+/// 12 strings. (Over a text of a, the q of a x 15 + q would pass as a.) A needle shorter
+/// than the window passes any byte past its end; the plan then also weighs the 3-byte
+/// windows, whose short needles may be exact (prepare_short_windows).
 bool wants_low_nibbles(const std::vector<MultiNeedle>& needles, const ByteShares& shares) {
   for (const MultiNeedle& needle : needles) {
-    if (needle.bytes.size() < kLowNibbleWindowLength) return false;
     for (const char c : needle.bytes) {
       const auto byte = static_cast<unsigned char>(c);
       if (shares.low_nibble[byte & 15] - shares.byte[byte] >= kLowNibbleAliasing) return false;
@@ -244,18 +250,27 @@ class WindowCounts {
     return key;
   }
 
+  /// Counts the windows of 6 low nibbles, and those of the needles shorter than that (a
+  /// needle's whole self), by the window starting at each position.
   void count_low_nibble_windows(std::string_view sample) {
     constexpr std::size_t kWidth = kLowNibbleWindowLength;
     std::vector<std::uint64_t> wanted_start(65536 / 64);
-    for (const std::uint32_t key : keys_)
+    std::uint32_t lengths = 0;  // bit n: some key is n nibbles long
+    for (const std::uint32_t key : keys_) {
       wanted_start[(key & 0xFFFF) / 64] |= std::uint64_t{1} << (key & 63);
+      lengths |= 1u << (key >> 24);
+    }
     std::uint32_t nibbles = 0;  // those of the window ending at p, the last in the top place
     for (std::size_t p = 0; p < sample.size(); ++p) {
       nibbles = nibbles >> 4 | (static_cast<std::uint32_t>(sample[p]) & 15) << (4 * (kWidth - 1));
       if (p + 1 < kWidth) continue;
-      const std::uint32_t start = nibbles & 0xFFFF;
-      if ((wanted_start[start / 64] >> (start & 63) & 1) == 0) continue;
-      add_key(nibbles | static_cast<std::uint32_t>(kWidth) << 24);
+      for (std::uint32_t rest = lengths; rest != 0; rest &= rest - 1) {
+        const auto length = static_cast<unsigned>(__builtin_ctz(rest));
+        const std::uint32_t window = nibbles & ((std::uint32_t{1} << (4 * length)) - 1);
+        const std::uint32_t start = window & 0xFFFF;
+        if ((wanted_start[start / 64] >> (start & 63) & 1) == 0) continue;
+        add_key(window | length << 24);
+      }
     }
   }
 
@@ -319,7 +334,8 @@ std::vector<WindowGroup> group_by_window(const std::vector<MultiNeedle>& needles
 /// least cost.
 std::vector<BucketPlan> merge_buckets(const std::vector<WindowGroup>& groups,
                                       const std::vector<MultiNeedle>& needles,
-                                      const ByteShares& shares, bool low_nibbles) {
+                                      const ByteShares& shares, bool low_nibbles,
+                                      bool lanes_at_once) {
   std::vector<BucketPlan> plans;
   for (std::size_t g = 0; g < groups.size(); ++g) {
     BucketPlan plan;
@@ -335,7 +351,8 @@ std::vector<BucketPlan> merge_buckets(const std::vector<WindowGroup>& groups,
   // Each bucket's own cost, kept rather than asked for again at every pair it is in.
   std::vector<double> costs;
   costs.reserve(plans.size());
-  for (const BucketPlan& plan : plans) costs.push_back(plan_cost(plan, shares, low_nibbles));
+  for (const BucketPlan& plan : plans)
+    costs.push_back(plan_cost(plan, shares, low_nibbles, lanes_at_once));
   while (plans.size() > kBucketCount) {
     std::size_t best_a = 0;
     std::size_t best_b = 1;
@@ -349,7 +366,8 @@ std::vector<BucketPlan> merge_buckets(const std::vector<WindowGroup>& groups,
         merged.true_passes = plans[a].true_passes;
         std::copy(std::begin(plans[a].nibbles), std::end(plans[a].nibbles), merged.nibbles);
         add_filter(merged, plans[b]);
-        const double increase = plan_cost(merged, shares, low_nibbles) - costs[a] - costs[b];
+        const double increase =
+            plan_cost(merged, shares, low_nibbles, lanes_at_once) - costs[a] - costs[b];
         const bool fits = merged.needles <= kBucketNeedles;
         if (!found || (fits && !best_fits) || (fits == best_fits && increase < best_increase)) {
           found = true;
@@ -364,7 +382,7 @@ std::vector<BucketPlan> merge_buckets(const std::vector<WindowGroup>& groups,
     into.exact = false;
     add_filter(into, plans[best_b]);
     into.groups.insert(into.groups.end(), plans[best_b].groups.begin(), plans[best_b].groups.end());
-    costs[best_a] = plan_cost(into, shares, low_nibbles);
+    costs[best_a] = plan_cost(into, shares, low_nibbles, lanes_at_once);
     plans.erase(plans.begin() + static_cast<std::ptrdiff_t>(best_b));
     costs.erase(costs.begin() + static_cast<std::ptrdiff_t>(best_b));
   }
@@ -651,18 +669,47 @@ double sample_confirmations(const MultiSearch& search, std::string_view sample) 
 /// one needle at a candidate: the long windows are taken only where they spare more.
 constexpr double kLongLookupsCost = 0.01;
 
-/// The plan of 3-byte or 6-byte windows.
-MultiSearch prepare_short_windows(const std::vector<MultiNeedle>& needles, std::string_view sample,
-                                  const ByteShares& shares) {
-  const bool low_nibbles = wants_low_nibbles(needles, shares);
+/// The plan of 3-byte windows, or of 6-byte windows where low_nibbles; its buckets merged
+/// by what they cost the lanes where lanes_at_once (plan_cost).
+MultiSearch plan_short_windows(const std::vector<MultiNeedle>& needles, std::string_view sample,
+                               const ByteShares& shares, bool low_nibbles, bool lanes_at_once) {
   const std::vector<Choice> choices =
       window_choices(needles, window_length(short_lookups(low_nibbles)));
   const WindowCounts counts(needles, choices, sample, low_nibbles);
   std::vector<std::size_t> offsets;
   const std::vector<WindowGroup> groups =
       group_by_window(needles, choices, counts, sample.size(), low_nibbles, offsets);
-  const std::vector<BucketPlan> plans = merge_buckets(groups, needles, shares, low_nibbles);
+  const std::vector<BucketPlan> plans =
+      merge_buckets(groups, needles, shares, low_nibbles, lanes_at_once);
   return build_search(plans, groups, needles, offsets, low_nibbles);
+}
+
+/// The plan of 3-byte or 6-byte windows. Where a needle is shorter than 6 bytes, the low
+/// nibbles are kept only when they ask for fewer confirmations on the sample than the 3
+/// bytes, whose short needles' exact buckets are counted and never confirmed. Over a log
+/// of numbers, 2 to 5 digits are told by the low nibbles of all their bytes, where 3 bytes
+/// tell 3 high nibbles that every digit shares. Those low-nibble buckets are merged by
+/// what the lanes confirm, a bucket of up to kLanes needles costing what one does: a
+/// number then shares a bucket with those it begins (31 with 3133), which its matches
+/// confirm at no cost. (Merged so, the 3-byte buckets of the logs of words let more
+/// positions through: 20 strings took 2.2 times `wc -l` on the sparse log, not 1.9 to 2.0.)
+MultiSearch prepare_short_windows(const std::vector<MultiNeedle>& needles, std::string_view sample,
+                                  const ByteShares& shares) {
+  const bool low_nibbles = wants_low_nibbles(needles, shares);
+  const bool all_fill_window = std::all_of(
+      needles.begin(), needles.end(),
+      [](const MultiNeedle& needle) { return needle.bytes.size() >= kLowNibbleWindowLength; });
+  if (!low_nibbles || all_fill_window)
+    return plan_short_windows(needles, sample, shares, low_nibbles, false);
+  MultiSearch both_nibbles = plan_short_windows(needles, sample, shares, false, false);
+  const std::string_view weighed = sample.substr(0, kLongPlanWeighing);
+  const double both_cost = sample_confirmations(both_nibbles, weighed);
+  if (both_cost == 0) return both_nibbles;
+  // Its windows counted on the part weighed only: over the whole sample, the second plan
+  // took 3 % of the instructions of 10 numbers over 32 MiB, whose 3-byte plan it lost to.
+  MultiSearch search = plan_short_windows(needles, weighed, shares, true, true);
+  if (sample_confirmations(search, weighed) < both_cost) return search;
+  return both_nibbles;
 }
 
 }  // namespace
