@@ -45,6 +45,21 @@ struct ClassLookup {
   }
 };
 
+/// Adds the 8 registers of needle bits from `at` into the carry-save counters `ones`,
+/// `twos` and `fours`, giving what carries on into the eights.
+QUILLSTONE_VECTOR_OP Vector add_eight(const ClassLookup& bits, std::size_t at, Vector& ones,
+                                      Vector& twos, Vector& fours) {
+  Vector twos_a, twos_b, fours_a, fours_b, eights;
+  carry_save_add(twos_a, ones, ones, bits(at), bits(at + 1));
+  carry_save_add(twos_b, ones, ones, bits(at + 2), bits(at + 3));
+  carry_save_add(fours_a, twos, twos, twos_a, twos_b);
+  carry_save_add(twos_a, ones, ones, bits(at + 4), bits(at + 5));
+  carry_save_add(twos_b, ones, ones, bits(at + 6), bits(at + 7));
+  carry_save_add(fours_b, twos, twos, twos_a, twos_b);
+  carry_save_add(eights, fours, fours, fours_a, fours_b);
+  return eights;
+}
+
 /// Adds the matches of `byte_class`'s needles in the `registers` whole registers from
 /// `text` to counts[byte_class.first] and on.
 inline void count_class(const char* text, std::size_t registers, const ByteClass& byte_class,
@@ -54,21 +69,9 @@ inline void count_class(const char* text, std::size_t registers, const ByteClass
   Vector ones = no_bits(), twos = no_bits(), fours = no_bits(), eights = no_bits();
   std::size_t at = 0;
   for (; at + 16 <= registers; at += 16) {
-    Vector twos_a, twos_b, fours_a, fours_b, eights_a, eights_b, sixteens;
-    carry_save_add(twos_a, ones, ones, bits(at), bits(at + 1));
-    carry_save_add(twos_b, ones, ones, bits(at + 2), bits(at + 3));
-    carry_save_add(fours_a, twos, twos, twos_a, twos_b);
-    carry_save_add(twos_a, ones, ones, bits(at + 4), bits(at + 5));
-    carry_save_add(twos_b, ones, ones, bits(at + 6), bits(at + 7));
-    carry_save_add(fours_b, twos, twos, twos_a, twos_b);
-    carry_save_add(eights_a, fours, fours, fours_a, fours_b);
-    carry_save_add(twos_a, ones, ones, bits(at + 8), bits(at + 9));
-    carry_save_add(twos_b, ones, ones, bits(at + 10), bits(at + 11));
-    carry_save_add(fours_a, twos, twos, twos_a, twos_b);
-    carry_save_add(twos_a, ones, ones, bits(at + 12), bits(at + 13));
-    carry_save_add(twos_b, ones, ones, bits(at + 14), bits(at + 15));
-    carry_save_add(fours_b, twos, twos, twos_a, twos_b);
-    carry_save_add(eights_b, fours, fours, fours_a, fours_b);
+    const Vector eights_a = add_eight(bits, at, ones, twos, fours);
+    const Vector eights_b = add_eight(bits, at + 8, ones, twos, fours);
+    Vector sixteens;
     carry_save_add(sixteens, eights, eights, eights_a, eights_b);
     add_bit_counts(class_counts, byte_class.count, sixteens, 16);
   }

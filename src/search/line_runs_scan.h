@@ -122,10 +122,7 @@ __attribute__((aligned(64))) inline std::size_t follow_line_runs(const char* tex
   const std::size_t starts = length <= size ? size - length + 1 : 0;
   const std::size_t start_end = starts < lines_end ? starts : lines_end;
   const RarePair pair(text, needle);
-  const std::size_t reach = step_reach(length);
-  const std::size_t loadable = readable >= reach ? readable - reach + 1 : 0;
-  const std::size_t whole = start_end >= kStepBytes ? start_end - (kStepBytes - 1) : 0;
-  const std::size_t loop_end = whole < loadable ? whole : loadable;
+  const auto [loadable, loop_end] = whole_steps(length, start_end, readable);
   std::size_t at = 0;
   std::size_t count = 0;
   if (pair_is_needle(needle)) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "search/needle_search.h"
+#include "search/text_bytes.h"
 #include "search/words.h"
 
 namespace quillstone {
@@ -14,6 +15,20 @@ namespace quillstone {
 /// How far past a step's first position its loads may reach: the rare bytes of 64
 /// candidates, and up to 16 bytes (or the needle) from each candidate to confirm it.
 inline std::size_t step_reach(std::size_t length) { return 64 + (length > 16 ? length : 16); }
+
+/// Where a scan's loop of whole steps ends. Steps from below `loadable` keep their loads
+/// inside the `readable` bytes; steps from below `loop_end` also have all 64 positions
+/// below `starts`. The one partial step after the loop is masked.
+struct WholeSteps {
+  std::size_t loadable;
+  std::size_t loop_end;
+};
+inline WholeSteps whole_steps(std::size_t length, std::size_t starts, std::size_t readable) {
+  const std::size_t reach = step_reach(length);
+  const std::size_t loadable = readable >= reach ? readable - reach + 1 : 0;
+  const std::size_t whole = starts >= kStepBytes ? starts - (kStepBytes - 1) : 0;
+  return {loadable, whole < loadable ? whole : loadable};
+}
 
 /// The bits of a step's first `starts` positions: all 64 but at the last step.
 inline std::uint64_t starts_below(std::size_t starts) {

@@ -61,13 +61,7 @@ inline std::size_t find_matches(const char* text, std::size_t size, std::size_t 
   if (length == 0 || length > size) return 0;
   const std::size_t starts = size - length + 1;
   const RarePair pair(text, needle);
-  // Steps from below `loadable` keep their loads inside the readable bytes; steps from
-  // below `whole` have all 64 positions inside the starts. The loop does the steps that
-  // are both, the one partial step after it is masked.
-  const std::size_t reach = step_reach(length);
-  const std::size_t loadable = readable >= reach ? readable - reach + 1 : 0;
-  const std::size_t whole = starts >= kStepBytes ? starts - (kStepBytes - 1) : 0;
-  const std::size_t loop_end = whole < loadable ? whole : loadable;
+  const auto [loadable, loop_end] = whole_steps(length, starts, readable);
   std::size_t at = 0;
   std::size_t count = 0;
   // A pair that is the whole needle lets through its matches only: without positions to
