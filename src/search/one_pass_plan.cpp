@@ -630,11 +630,12 @@ MultiSearch build_long_search(const std::vector<LongBucket>& buckets,
   return search;
 }
 
-/// The fewest and the most sample bytes on which the long windows are weighed against the
-/// short ones: over the whole sample the weighing took 1 % of the instructions of a count
-/// of 64 MiB whose short windows were rare.
+/// The fewest sample bytes on which the long windows are weighed against the short ones,
+/// and the most on which any two plans are weighed (the long windows against the short,
+/// the low nibbles of short needles against their 3 bytes): over the whole sample the
+/// weighing took 1 % of the instructions of a count of 64 MiB whose short windows were rare.
 constexpr std::size_t kLongPlanSample = 1024;
-constexpr std::size_t kLongPlanWeighing = 16384;
+constexpr std::size_t kPlanWeighing = 16384;
 
 /// Whether the long windows may serve: every needle fills one, they fit the buckets'
 /// lanes, and the sample is long enough to weigh them by.
@@ -702,7 +703,7 @@ MultiSearch prepare_short_windows(const std::vector<MultiNeedle>& needles, std::
   if (!low_nibbles || all_fill_window)
     return plan_short_windows(needles, sample, shares, low_nibbles, false);
   MultiSearch both_nibbles = plan_short_windows(needles, sample, shares, false, false);
-  const std::string_view weighed = sample.substr(0, kLongPlanWeighing);
+  const std::string_view weighed = sample.substr(0, kPlanWeighing);
   const double both_cost = sample_confirmations(both_nibbles, weighed);
   if (both_cost == 0) return both_nibbles;
   // Its windows counted on the part weighed only: over the whole sample, the second plan
@@ -718,7 +719,7 @@ MultiSearch prepare_multi_search(const std::vector<MultiNeedle>& needles, std::s
   const ByteShares shares = byte_shares(sample);
   MultiSearch search = prepare_short_windows(needles, sample, shares);
   if (!long_windows_may_serve(needles, sample)) return search;
-  sample = sample.substr(0, kLongPlanWeighing);
+  sample = sample.substr(0, kPlanWeighing);
   const double short_cost = sample_confirmations(search, sample);
   if (short_cost <= kLongLookupsCost) return search;
   const NibbleSetShares set_shares(shares);
@@ -729,7 +730,7 @@ MultiSearch prepare_multi_search(const std::vector<MultiNeedle>& needles, std::s
 }
 
 double sample_confirmations_per_position(const MultiSearch& search, std::string_view sample) {
-  return sample_confirmations(search, sample.substr(0, kLongPlanWeighing));
+  return sample_confirmations(search, sample.substr(0, kPlanWeighing));
 }
 
 }  // namespace quillstone
